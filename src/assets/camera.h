@@ -1,0 +1,26 @@
+// Camera scripts: the four ".vue" loaders of camera flights.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render/types.h"
+
+namespace vexil {
+
+extern CameraScript* vexil_script;
+extern CameraScript* prince_script;
+extern CameraScript* radio_script;
+extern CameraScript* house_script;
+
+enum CameraFileId { CAMERA_VEXIL00, CAMERA_PRINCE, CAMERA_RADIO, CAMERA_HOUSE, CAMERA_FILE_COUNT };
+
+// Loads camera script `id`. 0 on success, -1 on failure.
+int load_camera_script(int id, int base_offset);
+
+// The same load from text in memory (the fuzzer, the asset tool).
+int load_camera_memory(int id, const char* text, size_t size, CameraScript** out);
+
+const char* camera_file_name(int id);
+
+}  // namespace vexil

@@ -1,0 +1,63 @@
+// DOS file names mapped onto the data directory, matched without regard to case.
+#include "common/files.h"
+
+#include <dirent.h>
+#include <strings.h>
+
+#include <vector>
+
+namespace vexil {
+
+namespace {
+std::string g_data_dir = ".";
+}
+
+void set_data_dir(const char* dir) { g_data_dir = (dir != nullptr && *dir != '\0') ? dir : "."; }
+
+const char* data_dir() { return g_data_dir.c_str(); }
+
+std::string resolve_data_path(const char* dos_name) {
+  if (dos_name == nullptr || *dos_name == '\0') return std::string();
+  if (dos_name[0] == '\\' || dos_name[0] == '/') return std::string();
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = dos_name;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == '\0') {
+      if (part == "..") return std::string();
+      if (!part.empty() && part != ".") parts.push_back(part);
+      part.clear();
+      if (*p == '\0') break;
+    } else {
+      part += *p;
+    }
+  }
+  if (parts.empty()) return std::string();
+  std::string path = g_data_dir;
+  for (const std::string& name : parts) {
+    std::string chosen = name;
+    if (DIR* dir = opendir(path.c_str())) {
+      bool exact = false;
+      std::string folded;
+      while (dirent* entry = readdir(dir)) {
+        if (name == entry->d_name) {
+          exact = true;
+          break;
+        }
+        if (folded.empty() && strcasecmp(name.c_str(), entry->d_name) == 0) folded = entry->d_name;
+      }
+      closedir(dir);
+      if (!exact && !folded.empty()) chosen = folded;
+    }
+    path += '/';
+    path += chosen;
+  }
+  return path;
+}
+
+FILE* open_data_file(const char* dos_name, const char* mode) {
+  std::string path = resolve_data_path(dos_name);
+  if (path.empty()) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
+}  // namespace vexil

@@ -1,0 +1,23 @@
+// Data files named as on DOS ("images\cred00.gif"), found under the data directory.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace vexil {
+
+// Directory that every data file (and the log) is relative to; "." by default.
+void set_data_dir(const char* dir);
+const char* data_dir();
+
+// Maps a DOS name to a path under the data directory: the backslash becomes
+// "/", and each component is matched case-insensitively against what exists.
+// Components with no match keep their own spelling (for files to be created).
+// A name that would leave the data directory ("..", an absolute path) maps to
+// an empty string.
+std::string resolve_data_path(const char* dos_name);
+
+// fopen of resolve_data_path(dos_name); null when it cannot be opened.
+FILE* open_data_file(const char* dos_name, const char* mode);
+
+}  // namespace vexil

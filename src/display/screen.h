@@ -1,0 +1,28 @@
+// The mode 13h screen: video memory, the DAC, page copy, palette upload, fades.
+#pragma once
+
+#include <cstdint>
+
+#include "common/page.h"
+
+namespace vexil {
+
+extern uint8_t* vga_memory;  // the screen, 64000 bytes in page layout
+extern uint8_t vga_dac[PALETTE_BYTES];  // the DAC as last uploaded, 6-bit components
+extern uint8_t* palette_scratch;        // used only by blank_palette
+
+// 0x13 opens the 320x200 screen (black); 3 is text mode (closes it, clears the console).
+void set_video_mode(int mode);
+void upload_palette(const uint8_t* palette);
+void show_page(const uint8_t* page);
+void alloc_palette_scratch();
+void blank_palette();
+void white_palette(uint8_t* palette);
+
+// The two fade idioms of the scenes.
+// Scale: dst[k] = (src[k] * level) >> 5 for all 768 components.
+void palette_scale(uint8_t* dst, const uint8_t* src, int level);
+// Step down: every component of work above target (unsigned) decreases by 1.
+void palette_step_down(uint8_t* work, const uint8_t* target);
+
+}  // namespace vexil

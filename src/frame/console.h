@@ -1,0 +1,13 @@
+// Console text: exact bytes on standard output.
+#pragma once
+
+namespace vexil {
+
+// printf to standard output, flushed; write errors are ignored.
+void console_printf(const char* format, ...);
+
+// The title banner line, an empty line, the version line, the info line and
+// the contact line; with trailing_empty, an empty line after the contact line.
+void print_title_block(bool trailing_empty);
+
+}  // namespace vexil

@@ -1,0 +1,81 @@
+// The seam to the machine: screen, keyboard, clock, sound kit and process exit.
+// Only src/platform/ includes SDL2 or the module player.
+#pragma once
+
+#include <cstdint>
+
+namespace vexil {
+
+// Backends, chosen once before start-up.
+//   BACKEND_WINDOW:   SDL2 window and audio device, the real-time clock.
+//   BACKEND_HEADLESS: no window, no device; the virtual clock renders each
+//                     tick's audio and advances one tick per wait.
+//   BACKEND_TEST:     the virtual clock with a song timeline scripted by the
+//                     test instead of the player, and every tick's screen kept.
+enum Backend { BACKEND_WINDOW = 0, BACKEND_HEADLESS = 1, BACKEND_TEST = 2 };
+void platform_init(int backend);
+int platform_backend();
+
+// ---- screen ---------------------------------------------------------------
+bool screen_open(bool fullscreen);  // opens a black 320x200 screen
+void screen_close();
+// True when standard output is a terminal (text mode clears it then).
+bool stdout_is_terminal();
+
+// ---- keyboard -------------------------------------------------------------
+// While hooked, the Esc make code sets esc_pressed; no key reaches the terminal.
+void keyboard_hook(bool on);
+
+// ---- clock ----------------------------------------------------------------
+// One wait of wait_tick's loop: returns when tick_count may have changed.
+// The real clock sleeps until the next deadline or event (events pumped);
+// the virtual clock advances exactly one tick. At each tick boundary the
+// screen is refreshed from vga_memory and vga_dac as they stand.
+void platform_idle();
+
+// Timer service: up to four callbacks, each called once per `period` clocks
+// of the 1193182 Hz timer on average (remainders carried). 0 when added.
+using TimerCallback = void (*)();
+int timer_add_callback(TimerCallback callback, int32_t period);
+void timer_remove_callback(TimerCallback callback);
+
+// Observer of every tick boundary (trace, capture): the page and DAC shown.
+using TickObserver = void (*)(int32_t tick, const uint8_t* page, const uint8_t* dac);
+void platform_set_tick_observer(TickObserver observer);
+
+// ---- sound kit ------------------------------------------------------------
+struct SoundModule;
+extern int sound_error;  // 0 means success
+void sound_init(int psp_selector);
+void sound_autodetect();        // opens the best device, or the silent one
+void sound_setup_screen();      // interactive choice on the console
+void sound_open_silent();       // the silent device directly
+const char* sound_device_name();  // "No sound" for the silent device
+const char* sound_player_banner();
+SoundModule* sound_load_xm(const char* file_name);  // a DOS name under the data directory
+void sound_print_error(int code);
+void sound_set_amplification(int amplification);
+void sound_play_module(SoundModule* module);
+void sound_stop_output();
+void sound_free_module(SoundModule* module);
+
+// ---- process --------------------------------------------------------------
+// Ends the program with `code`. Under the test backend it throws ProgramExit.
+struct ProgramExit {
+  int code;
+};
+[[noreturn]] void platform_exit(int code);
+
+// ---- test backend ---------------------------------------------------------
+// Tick i (counted from sound_play_module) reads positions[i] and rows[i];
+// the last entry holds after the end. Copies the arrays.
+void test_set_song_timeline(const uint16_t* positions, const uint16_t* rows, int count);
+// Esc is pressed on the given tick (-1: never).
+void test_press_esc_at_tick(int32_t tick);
+// The screens shown at the tick boundaries since the last clear.
+int test_frame_count();
+const uint8_t* test_frame_page(int index);  // 64000 bytes
+const uint8_t* test_frame_dac(int index);   // 768 bytes
+void test_clear_frames();
+
+}  // namespace vexil

@@ -1,0 +1,8 @@
+// Placeholder until the scene is written: returns at once.
+#include "scenes/scenes.h"
+
+namespace vexil {
+
+void scene_puzzle_floor() {}
+
+}  // namespace vexil

@@ -1,0 +1,61 @@
+// vexil-assets: makes the show's data pack and looks into its files.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "assets/commands.h"
+
+namespace {
+
+using Command = int (*)(int argc, char** argv);
+
+int cmd_build(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: vexil-assets build DIR\n");
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(argv[2], ec);
+  if (ec) {
+    std::fprintf(stderr, "vexil-assets: cannot create %s: %s\n", argv[2], ec.message().c_str());
+    return 1;
+  }
+  if (int rc = vexil::tools::build_pictures(argv[2])) return rc;
+  if (int rc = vexil::tools::build_models(argv[2])) return rc;
+  return vexil::tools::build_song(argv[2]);
+}
+
+struct CommandRow {
+  const char* name;
+  const char* usage;
+  Command run;
+};
+
+const CommandRow COMMANDS[] = {
+    {"build", "build DIR          write the whole data pack into DIR", cmd_build},
+    {"info", "info FILE          what a .gif, .qvr, .vue or .tbl file holds", vexil::tools::cmd_info},
+    {"gif2png", "gif2png IN OUT     decode a GIF with the show's reader, write a PNG",
+     vexil::tools::cmd_gif2png},
+    {"sheet", "sheet DIR OUT.png  contact sheet of every picture of a pack", vexil::tools::cmd_sheet},
+    {"obj", "obj DIR            export every mesh of a pack as Wavefront OBJ", vexil::tools::cmd_obj},
+};
+
+void usage(FILE* out) {
+  std::fprintf(out, "usage: vexil-assets COMMAND ...\n");
+  for (const CommandRow& row : COMMANDS) std::fprintf(out, "  vexil-assets %s\n", row.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
+    usage(argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  for (const CommandRow& row : COMMANDS) {
+    if (std::strcmp(argv[1], row.name) == 0) return row.run(argc, argv);
+  }
+  std::fprintf(stderr, "vexil-assets: unknown command '%s'\n", argv[1]);
+  usage(stderr);
+  return 2;
+}
