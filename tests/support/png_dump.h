@@ -1,0 +1,13 @@
+// PNG dumps of a page under a 6-bit palette, for a person to look at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexil::testing {
+
+// Writes the 320x200 page under the 768-byte DAC palette (6-bit components)
+// as an RGB PNG, each pixel scale x scale. Returns false on a write error.
+bool write_page_png(const std::string& path, const uint8_t* page, const uint8_t* dac, int scale = 2);
+
+}  // namespace vexil::testing
