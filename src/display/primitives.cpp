@@ -1,0 +1,64 @@
+// Clipped pixel writes and the keyed sprite copy on 320x200 pages.
+#include "display/primitives.h"
+
+#include <algorithm>
+
+#include "common/page.h"
+
+namespace vexil {
+
+ClipBounds page_clip(int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end) {
+  // The primitives take the caller's bounds, but a bound outside the page
+  // would let them write past it; they are held to the screen first.
+  ClipBounds c;
+  c.x_min = std::clamp(x_min, 0, SCREEN_W);
+  c.x_end = std::clamp(x_end, 0, SCREEN_W);
+  c.y_min = std::clamp(y_min, 0, SCREEN_H);
+  c.y_end = std::clamp(y_end, 0, SCREEN_H);
+  return c;
+}
+
+bool clip_block(int32_t top, int32_t left, int32_t width, int32_t height, int32_t x_min,
+                int32_t x_end, int32_t y_min, int32_t y_end, BlockSpan* span) {
+  if (width <= 0 || height <= 0) return false;
+  ClipBounds c = page_clip(x_min, x_end, y_min, y_end);
+  // Whole groups of four: the last group of a row draws up to three extra columns.
+  int64_t row_bytes = (static_cast<int64_t>(width) + 3) & ~static_cast<int64_t>(3);
+  int64_t col0 = std::max<int64_t>(left, c.x_min);
+  int64_t col1 = std::min<int64_t>(static_cast<int64_t>(left) + row_bytes, c.x_end);
+  int64_t row0 = std::max<int64_t>(top, c.y_min);
+  int64_t row1 = std::min<int64_t>(static_cast<int64_t>(top) + height, c.y_end);
+  if (col0 >= col1 || row0 >= row1) return false;
+  span->col0 = static_cast<int32_t>(col0);
+  span->col1 = static_cast<int32_t>(col1);
+  span->row0 = static_cast<int32_t>(row0);
+  span->row1 = static_cast<int32_t>(row1);
+  span->row_bytes = row_bytes;
+  span->source_start = (row0 - top) * row_bytes + (col0 - left);
+  return true;
+}
+
+void put_pixel_clipped(int32_t x, int32_t y, uint8_t colour, uint8_t* page, int32_t x_min,
+                       int32_t x_end, int32_t y_min, int32_t y_end) {
+  ClipBounds c = page_clip(x_min, x_end, y_min, y_end);
+  if (x >= c.x_min && x < c.x_end && y >= c.y_min && y < c.y_end) page[y * SCREEN_W + x] = colour;
+}
+
+void blit_keyed(uint8_t* page, int32_t top, int32_t left, const uint8_t* sprite, int32_t width,
+                int32_t height, int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end,
+                int32_t key) {
+  BlockSpan s;
+  if (!clip_block(top, left, width, height, x_min, x_end, y_min, y_end, &s)) return;
+  const int32_t count = s.col1 - s.col0;
+  const uint8_t* src_row = sprite + s.source_start;
+  for (int32_t y = s.row0; y < s.row1; ++y, src_row += s.row_bytes) {
+    uint8_t* dst = page + y * SCREEN_W + s.col0;
+    // The sprite byte is compared as unsigned: with key 0 only 1..255 are drawn.
+    for (int32_t i = 0; i < count; ++i) {
+      uint8_t p = src_row[i];
+      if (p > key) dst[i] = p;
+    }
+  }
+}
+
+}  // namespace vexil

@@ -1,0 +1,110 @@
+// Brightening lines and the darkening mask blit, on pixels already in a page.
+#include "display/shade.h"
+
+#include <algorithm>
+
+#include "assets/table.h"
+#include "common/page.h"
+#include "display/primitives.h"
+
+namespace vexil {
+
+namespace {
+
+// The Bresenham walk of both line drawers, in terms of the major axis u (the
+// one that moves every step) and the minor axis v. An exact diagonal walks
+// with y as its major axis. The end point is never visited.
+//
+// Only the steps whose major coordinate lies inside the bounds can touch the
+// page, so the walk starts at the first of them: the minor coordinate and the
+// error term there follow in closed form from the step count. With f(m) =
+// e0 + m * 2|dv|, the minor axis has moved floor(f(k - 1) / 2|du|) + 1 times
+// before step k when f(k - 1) >= 0, and not at all otherwise.
+void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, bool x_major,
+                   int64_t u_min, int64_t u_end, int64_t v_min, int64_t v_end, uint8_t* dest,
+                   int step) {
+  const int64_t su = du < 0 ? -1 : 1;
+  const int64_t sv = dv < 0 ? -1 : 1;
+  const int64_t n = du < 0 ? -du : du;  // steps taken; the end point is not drawn
+  const int64_t major2 = 2 * n;
+  const int64_t minor2 = 2 * (dv < 0 ? -dv : dv);
+  const int64_t e0 = minor2 - n;
+
+  int64_t k_lo, k_hi;
+  if (su > 0) {
+    k_lo = std::max<int64_t>(0, u_min - u0);
+    k_hi = std::min<int64_t>(n, u_end - u0);
+  } else {
+    k_lo = std::max<int64_t>(0, u0 - u_end + 1);
+    k_hi = std::min<int64_t>(n, u0 - u_min + 1);
+  }
+  if (k_lo >= k_hi) return;
+
+  // Step counts reach 2^32 and the doubled differences 2^33: 128-bit products.
+  __int128 f_before = static_cast<__int128>(e0) + static_cast<__int128>(k_lo - 1) * minor2;
+  __int128 moves = f_before >= 0 ? f_before / major2 + 1 : 0;
+  int64_t e = static_cast<int64_t>(f_before + minor2 - moves * major2);
+  int64_t u = u0 + su * k_lo;
+  int64_t v = v0 + sv * static_cast<int64_t>(moves);
+
+  const int limit = 256 - step;
+  for (int64_t k = k_lo; k < k_hi; ++k) {
+    if (v >= v_min && v < v_end) {
+      int64_t x = x_major ? u : v;
+      int64_t y = x_major ? v : u;
+      uint8_t& pixel = dest[y * SCREEN_W + x];
+      // Saturates: a pixel at or above the limit becomes 255, never wraps.
+      pixel = pixel < limit ? static_cast<uint8_t>(pixel + step) : 255;
+    }
+    if (e >= 0) {
+      v += sv;
+      e -= major2;
+    }
+    u += su;
+    e += minor2;
+  }
+}
+
+int brighten_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest, int32_t x_min,
+                  int32_t x_end, int32_t y_min, int32_t y_end, int step) {
+  ClipBounds c = page_clip(x_min, x_end, y_min, y_end);
+  const int64_t dx = static_cast<int64_t>(x1) - x0;
+  const int64_t dy = static_cast<int64_t>(y1) - y0;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t ady = dy < 0 ? -dy : dy;
+  if (adx > ady)
+    brighten_walk(x0, dx, y0, dy, true, c.x_min, c.x_end, c.y_min, c.y_end, dest, step);
+  else
+    brighten_walk(y0, dy, x0, dx, false, c.y_min, c.y_end, c.x_min, c.x_end, dest, step);
+  return 0;
+}
+
+}  // namespace
+
+int brighten_line_10(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest, int32_t x_min,
+                     int32_t x_end, int32_t y_min, int32_t y_end) {
+  return brighten_line(x0, y0, x1, y1, dest, x_min, x_end, y_min, y_end, 10);
+}
+
+int brighten_line_20(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest, int32_t x_min,
+                     int32_t x_end, int32_t y_min, int32_t y_end) {
+  return brighten_line(x0, y0, x1, y1, dest, x_min, x_end, y_min, y_end, 20);
+}
+
+void blit_mask_darken(uint8_t* dest, int32_t y, int32_t x, const uint8_t* mask, int32_t width,
+                      int32_t height, int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end,
+                      int32_t /*spare*/) {
+  // The mask index runs on from row to row in whole groups of four, so its
+  // rows are the width rounded up to a multiple of 4.
+  BlockSpan s;
+  if (!clip_block(y, x, width, height, x_min, x_end, y_min, y_end, &s)) return;
+  const int32_t count = s.col1 - s.col0;
+  const uint8_t* mask_row = mask + s.source_start;
+  for (int32_t row = s.row0; row < s.row1; ++row, mask_row += s.row_bytes) {
+    uint8_t* dst = dest + row * SCREEN_W + s.col0;
+    for (int32_t i = 0; i < count; ++i)
+      if (mask_row[i] != 0) dst[i] = light_table[dst[i] * 256 + 200];
+  }
+}
+
+}  // namespace vexil
