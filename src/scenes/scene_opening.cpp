@@ -1,8 +1,201 @@
-// Placeholder until the scene is written: returns at once.
+// Scene 1: shaded objects over a backdrop whose colour-1 areas show a moving tunnel.
+#include "scenes/scene_opening.h"
+
+#include <cstring>
+
+#include "assets/camera.h"
+#include "assets/gif.h"
+#include "assets/mesh.h"
+#include "common/buffers.h"
+#include "common/numeric.h"
+#include "common/rand.h"
+#include "common/timing.h"
+#include "display/primitives.h"
+#include "display/screen.h"
+#include "effects/tables.h"
+#include "frame/clock.h"
+#include "render/fill.h"
+#include "render/pipeline.h"
 #include "scenes/scenes.h"
 
 namespace vexil {
 
-void scene_opening() {}
+namespace {
+
+constexpr int32_t OBJECTS_DRAWN = 5;    // objects 5 and up of the set are never drawn
+constexpr int32_t ROTATING_OBJECTS = 3;  // 0..2 turn; 3 and 4 stand still
+constexpr uint8_t TUNNEL_KEY = 1;
+constexpr int32_t TUNNEL_STEP = 10;
+constexpr float LIGHT_STEP = 0.06f;
+constexpr int32_t LOGO_W = 220;
+constexpr int32_t LOGO_H = 60;
+constexpr int32_t FLASH_FLICKER = 29;
+constexpr int32_t FLICKER_COUNT = 200;
+
+// Per-frame steps of the rotating objects, about z, y and x.
+constexpr float OBJECT_STEPS[ROTATING_OBJECTS][3] = {
+    {0.01f, 0.03f, 0.05f},
+    {0.04f, 0.07f, 0.02f},
+    {0.05f, 0.02f, 0.08f},
+};
+
+int32_t tunnel_offset;
+float light_angle;
+int32_t script_index;
+int32_t fade_level;
+float object_angles[ROTATING_OBJECTS][3];  // about z, y, x
+
+void turn_light() {
+  Light* light = vexil_set.light;
+  if (light == nullptr) return;
+  Vec3 d = rotate_zyx(Vec3{light->ux, light->uy, light->uz}, light_angle, light_angle, light_angle);
+  light->dx = d.x;
+  light->dy = d.y;
+  light->dz = d.z;
+}
+
+bool face_in_object(const Face* f, int32_t vertex_count) {
+  return f->i0 >= 0 && f->i0 < vertex_count && f->i1 >= 0 && f->i1 < vertex_count &&
+         f->i2 >= 0 && f->i2 < vertex_count;
+}
+
+void draw_object(int32_t k, const CameraBasis* basis) {
+  Mesh* mesh = &vexil_set.objects[k];
+  Vertex* verts = mesh->vertices;
+  if (verts == nullptr) return;
+  for (int32_t i = 0; i < mesh->vertex_count; ++i) {
+    Vertex* v = &verts[i];
+    Vec3 p{v->x, v->y, v->z};
+    if (k < ROTATING_OBJECTS)
+      p = rotate_zyx(p, object_angles[k][0], object_angles[k][1], object_angles[k][2]);
+    project_lookat(basis, p, 160.0f, 100.0f, v);
+  }
+  const float shade_scale = k < ROTATING_OBJECTS ? 31.0f : 63.0f;
+  // The rotating objects use the shade ramp that starts at colour 128.
+  const int32_t colour_base = k < ROTATING_OBJECTS ? 128 : 0;
+  const Light* light = vexil_set.light;
+  for (int32_t f = 0; f < mesh->face_count; ++f) {
+    const Face* face = &mesh->faces[f];
+    if (!face_in_object(face, mesh->vertex_count)) continue;
+    Vertex* a = &verts[face->i0];
+    Vertex* b = &verts[face->i1];
+    Vertex* c = &verts[face->i2];
+    if (light != nullptr) {
+      vertex_shade(a, light, shade_scale);
+      vertex_shade(b, light, shade_scale);
+      vertex_shade(c, light, shade_scale);
+    }
+    if (k < 4) {
+      fill_tri_gouraud_z(trunc_to_int(a->sx), trunc_to_int(a->sy), trunc_to_int(a->depth),
+                         trunc_to_int(b->sx), trunc_to_int(b->sy), trunc_to_int(b->depth),
+                         trunc_to_int(c->sx), trunc_to_int(c->sy), trunc_to_int(c->depth),
+                         a->shade + colour_base, b->shade + colour_base, c->shade + colour_base,
+                         frame_buf);
+    } else {
+      fill_tri_textured_z(trunc_to_int(a->sx), trunc_to_int(a->sy), trunc_to_int(a->u),
+                          trunc_to_int(a->v), trunc_to_int(b->sx), trunc_to_int(b->sy),
+                          trunc_to_int(b->u), trunc_to_int(b->v), trunc_to_int(c->sx),
+                          trunc_to_int(c->sy), trunc_to_int(c->u), trunc_to_int(c->v), 128,
+                          tex_boxtxt, 0, trunc_to_int(a->depth), trunc_to_int(b->depth),
+                          trunc_to_int(c->depth), frame_buf);
+    }
+  }
+}
+
+void draw_objects() {
+  const CameraScript* script = vexil_script;
+  // A script of fewer than two frames still gives a camera while it has one;
+  // with none there is nothing to look through and no object is drawn.
+  if (script == nullptr || script->frames == nullptr || script->frame_count < 1) return;
+  int32_t frame = script_index < script->frame_count ? script_index : 0;
+  CameraBasis basis = camera_from_frame(&script->frames[frame]);
+  int32_t count = vexil_set.objects != nullptr ? vexil_set.object_count : 0;
+  if (count > OBJECTS_DRAWN) count = OBJECTS_DRAWN;
+  for (int32_t k = 0; k < count; ++k) draw_object(k, &basis);
+}
+
+void advance_object_angles() {
+  for (int32_t k = 0; k < ROTATING_OBJECTS; ++k)
+    for (int32_t a = 0; a < 3; ++a)
+      object_angles[k][a] = advance_angle(object_angles[k][a], OBJECT_STEPS[k][a]);
+}
+
+}  // namespace
+
+void tunnel_fill_keyed(int32_t offset, const uint8_t* angle, const uint8_t* depth, uint8_t key,
+                       const uint8_t* texture, uint8_t* page) {
+  // Every term is non-negative, so the remainders by 256 are the low 8 bits.
+  const uint32_t off = static_cast<uint32_t>(offset);
+  for (int32_t i = 0; i < PAGE_BYTES; ++i) {
+    if (page[i] != key) continue;
+    uint32_t d = static_cast<uint32_t>(static_cast<int32_t>(pixel_radius[i]));
+    uint32_t row = (off + angle[i] + d) & 255u;
+    uint32_t column = (d + depth[i] + off) & 255u;
+    page[i] = texture[row * 256u + column];
+  }
+}
+
+void scene_opening() {
+  load_gif("images\\cyberpnk.gif", 0, picture_buf, palette_target, nullptr, nullptr, PAGE_BYTES);
+  load_gif("images\\vexil00.gif", 0, backdrop_buf, nullptr, nullptr, nullptr, PAGE_BYTES);
+  std::memset(scratch_buf_a, 0, PAGE_BYTES);
+  clip_top = 0;
+  clip_bottom = 200;
+  clip_left = 0;
+  clip_right = 319;
+  std::memset(vga_memory, 0, PAGE_BYTES);
+  std::memset(palette_work, 0, PALETTE_BYTES);
+  std::memset(palette_aux, 0, PALETTE_BYTES);
+  flicker_index = 0;
+  tunnel_offset = 0;
+  light_angle = 0.0f;
+  script_index = 1;
+  fade_level = 0;
+  std::memset(object_angles, 0, sizeof object_angles);
+
+  for (;;) {
+    clear_zbuffer();
+    std::memcpy(frame_buf, backdrop_buf, PAGE_BYTES);
+    tunnel_fill_keyed(tunnel_offset, tunnel_angle, tunnel_depth, TUNNEL_KEY, tex_introwrl,
+                      frame_buf);
+    turn_light();
+    light_angle = advance_angle(light_angle, LIGHT_STEP);
+    tunnel_offset += TUNNEL_STEP;
+    draw_objects();
+
+    // Colour 0 flashes white on the two highest flicker values; during the
+    // fade-in the fade rewrites it before it is ever uploaded.
+    uint8_t flash = flicker_table[flicker_index] >= FLASH_FLICKER ? 63 : 0;
+    palette_work[0] = palette_work[1] = palette_work[2] = flash;
+
+    advance_object_angles();
+
+    if (music_position.load() >= 1) {
+      int32_t r1 = demo_rand();
+      int32_t r2 = demo_rand();
+      blit_keyed(frame_buf, 75 - r2 % 10, 55 - r1 % 10, picture_buf, LOGO_W, LOGO_H, 0, SCREEN_W,
+                 0, SCREEN_H, 0);
+    }
+    // The end is tested after composing: this last frame is never shown.
+    if (music_position.load() >= 2) break;
+
+    show_page(frame_buf);
+    wait_tick();
+    upload_palette(palette_aux);
+    if (esc_pressed.load()) abort_demo();
+
+    // The levels are 0, 2, ..., 30: the fade stops at 30/32, never 32/32.
+    if (fade_level < 32 && music_position.load() < 2) {
+      palette_scale(palette_work, palette_target, fade_level);
+      fade_level += 2;
+    }
+    palette_scale(palette_aux, palette_work, flicker_table[flicker_index]);
+    if (++flicker_index >= FLICKER_COUNT) flicker_index = 0;
+    // The index starts at 1, so script frame 0 is first seen after the wrap.
+    if (++script_index >= (vexil_script != nullptr ? vexil_script->frame_count : 0))
+      script_index = 0;
+  }
+  white_palette(palette_aux);
+}
 
 }  // namespace vexil
