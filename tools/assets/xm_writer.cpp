@@ -73,6 +73,14 @@ bool check_song(const XmSong* song, std::string* error) {
   return true;
 }
 
+void put_cell_plain(std::vector<uint8_t>* out, const XmNote& n) {
+  put8(out, n.note);
+  put8(out, n.instrument);
+  put8(out, n.volume);
+  put8(out, n.effect);
+  put8(out, n.param);
+}
+
 void write_pattern(const XmPattern& p, int channels, bool packed, std::vector<uint8_t>* out) {
   put32(out, 9);  // pattern header length
   put8(out, 0);   // packing type
@@ -82,24 +90,12 @@ void write_pattern(const XmPattern& p, int channels, bool packed, std::vector<ui
   size_t start = out->size();
   for (int i = 0; i < p.rows * channels; ++i) {
     const XmNote& n = p.cells[i];
-    if (!packed) {
-      put8(out, n.note);
-      put8(out, n.instrument);
-      put8(out, n.volume);
-      put8(out, n.effect);
-      put8(out, n.param);
-      continue;
-    }
     // Bit 7 says the cell is packed, bits 0..4 which of the five bytes follow.
     int mask = (n.note ? 1 : 0) | (n.instrument ? 2 : 0) | (n.volume ? 4 : 0) | (n.effect ? 8 : 0) |
                (n.param ? 16 : 0);
-    if (mask == 31) {
-      // All five present: the plain form is one byte shorter.
-      put8(out, n.note);
-      put8(out, n.instrument);
-      put8(out, n.volume);
-      put8(out, n.effect);
-      put8(out, n.param);
+    // With all five present the plain form is one byte shorter.
+    if (!packed || mask == 31) {
+      put_cell_plain(out, n);
       continue;
     }
     put8(out, 0x80 | mask);
