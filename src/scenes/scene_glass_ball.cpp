@@ -1,8 +1,165 @@
-// Placeholder until the scene is written: returns at once.
+// Scene 7: a flickering glass ball before a rotozoomed picture, then two transition pictures.
+#include <cstring>
+
+#include "assets/gif.h"
+#include "assets/mesh.h"
+#include "assets/table.h"
+#include "common/buffers.h"
+#include "common/timing.h"
+#include "display/screen.h"
+#include "effects/scene_steps.h"
+#include "effects/tables.h"
+#include "frame/clock.h"
+#include "render/pipeline.h"
+#include "scenes/mid_kernels.h"
 #include "scenes/scenes.h"
 
 namespace vexil {
 
-void scene_glass_ball() {}
+namespace {
+
+int32_t backdrop_angle;
+float map_1, map_2, map_3;
+float obj_1, obj_2, obj_3;
+
+void reset_state() {
+  backdrop_angle = 0;
+  map_1 = map_2 = map_3 = 0.0f;
+  obj_1 = obj_2 = obj_3 = 0.0f;
+}
+
+// Object 0 is the environment-mapped core; every further object is a shell
+// that tints what lies behind it. On dark flicker values the shells vanish
+// and the core turns into its outline.
+void draw_ball(int32_t flicker) {
+  if (ball_set.objects == nullptr) return;
+  float centre_x = static_cast<float>(160 - wobble_x);
+  float centre_y = static_cast<float>(100 - wobble_y);
+  for (int32_t j = 0; j < ball_set.object_count; ++j) {
+    Mesh* mesh = &ball_set.objects[j];
+    map_env_normals(mesh, map_1, map_2, map_3);
+    for (int32_t i = 0; i < mesh->vertex_count; ++i) {
+      Vertex* v = &mesh->vertices[i];
+      Vec3 p = rotate_zyx(Vec3{v->x, v->y, v->z}, obj_1, obj_2, obj_3);
+      project_simple(p, 128.0f, centre_x, centre_y, v);
+    }
+    for (int32_t f = 0; f < mesh->face_count; ++f) {
+      Vertex* a = &mesh->vertices[mesh->faces[f].i0];
+      Vertex* b = &mesh->vertices[mesh->faces[f].i1];
+      Vertex* c = &mesh->vertices[mesh->faces[f].i2];
+      if (!faces_viewer(a, b, c, 1)) continue;
+      if (flicker < 28) {
+        if (j == 0) {
+          fill_face_textured(a, b, c, true, 256, tex_balltxt, frame_buf);
+        } else {
+          fill_face_blend(a, b, c, frame_buf);
+        }
+      }
+      if (flicker >= 26 && j == 0) outline_face(a, b, c);
+    }
+  }
+}
+
+// A transition picture rising from white: only entries 0 to 159 step toward
+// its palette, one unit a tick; entries 160 to 255 stay white.
+void show_transition(const char* name, bool by_row) {
+  white_palette(palette_aux);
+  load_gif(name, 0, picture_buf, palette_target, nullptr, nullptr, PAGE_BYTES);
+  show_page(picture_buf);
+  for (;;) {
+    palette_step_down_first(palette_aux, palette_target, 480);
+    wait_tick();
+    if (esc_pressed.load()) abort_demo();
+    upload_palette(palette_aux);
+    if (by_row ? music_row.load() > 48 : music_position.load() > 13) break;
+  }
+}
+
+}  // namespace
+
+void rotozoom_keyed(const uint8_t* source, uint8_t* dest, uint8_t key, int32_t angle,
+                    int32_t zoom_index, int32_t half_height, int32_t half_width) {
+  int32_t a = (360 - angle % 360) % 360;
+  if (zoom_index < 0) zoom_index = 0;
+  if (zoom_index > 359) zoom_index = 359;
+  if (half_height > 100) half_height = 100;
+  if (half_width > 160) half_width = 160;
+  if (half_height <= 0 || half_width <= 0) return;
+  const int32_t c = cos_table[a];
+  const int32_t s = sin_table[a];
+  const int32_t z = zoom_table[zoom_index];
+  // The per-column products do not depend on the row: one table per call.
+  int32_t col_c[320];
+  int32_t col_s[320];
+  for (int32_t i = -half_width; i < half_width; ++i) {
+    col_c[i + 160] = (c * i) >> 10;
+    col_s[i + 160] = (s * i) >> 10;
+  }
+  for (int32_t j = -half_height; j < half_height; ++j) {
+    const int32_t row_s = (s * j) >> 10;
+    const int32_t row_c = (c * j) >> 10;
+    uint8_t* out = dest + (j + 100) * 320 + 160;
+    for (int32_t i = -half_width; i < half_width; ++i) {
+      const int32_t sx = ((col_c[i + 160] - row_s) * z) >> 10;
+      const int32_t sy = (z * (col_s[i + 160] + row_c)) >> 10;
+      // The window leaves out the picture's first two columns and rows.
+      if (sx <= -159 || sx >= 160 || sy <= -99 || sy >= 100) continue;
+      const uint8_t p = source[(sy + 100) * 320 + sx + 160];
+      if (p == 0) continue;
+      if (out[i] == key) out[i] = p;
+    }
+  }
+}
+
+void scene_glass_ball() {
+  static const PictureLoad loads[] = {
+      {"images\\ballback.gif", &picture_buf, 0, &palette_target},
+      {"images\\ball00.gif", &scratch_buf_b, 0, nullptr},
+      {"images\\nballpal.gif", nullptr, 0, &palette_neg},
+  };
+  load_pictures(loads, 3);
+  load_table("chunks\\3dball.tbl");
+  reset_state();
+
+  // No palette before the first frame: it shows under what scene 6 left.
+  for (;;) {
+    std::memcpy(frame_buf, tunnel_texture_buf, PAGE_BYTES);
+    rotozoom_keyed(picture_buf, frame_buf, 2, backdrop_angle, 30, 100, 160);
+    clear_zbuffer();
+    wobble_phase_x = (wobble_phase_x + 4) & 255;
+    wobble_phase_y = (wobble_phase_y + 6) & 255;
+    wobble_x = wobble_table_x[wobble_phase_x];
+    wobble_y = wobble_table_y[wobble_phase_y];
+
+    int32_t flicker = flicker_table[flicker_index];
+    draw_ball(flicker);
+    if (flicker >= 30) std::memcpy(palette_aux, palette_neg, 384);
+    draw_caption(scratch_buf_b, 160, 70, 165, 135);
+
+    // The frame just composed is never shown.
+    if (music_position.load() == 13 && music_row.load() >= 32) break;
+
+    obj_3 = advance_angle(obj_3, 0.06f);
+    obj_2 = advance_angle(obj_2, 0.05f);
+    obj_1 = advance_angle(obj_1, 0.07f);
+    map_3 = advance_angle(map_3, 0.03f);
+    map_1 = advance_angle(map_1, 0.08f);
+    map_2 = advance_angle(map_2, 0.04f);
+
+    show_page(frame_buf);
+    wait_tick();
+    if (esc_pressed.load()) abort_demo();
+    // This palette was scaled by the previous frame's flicker value.
+    upload_palette(palette_aux);
+    backdrop_angle += 2;
+    if (backdrop_angle >= 360) backdrop_angle -= 360;
+    palette_scale(palette_aux, palette_target, flicker_table[flicker_index]);
+    advance_flicker_index();
+  }
+
+  show_transition("images\\trans00.gif", true);
+  show_transition("images\\trans01.gif", false);
+  white_palette(palette_aux);
+}
 
 }  // namespace vexil
