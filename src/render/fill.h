@@ -26,6 +26,12 @@ void fill_tri_blend_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1
                       int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
                       int32_t tex_width, const uint8_t* texture, int32_t spare, int32_t z0,
                       int32_t z1, int32_t z2, uint8_t* dest);
+void span_textured_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t ur,
+                     int32_t vr, int32_t tex_width, const uint8_t* texture, uint8_t* dest,
+                     int32_t zl, int32_t zr, int32_t spare);
+void span_blend_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t ur,
+                  int32_t vr, int32_t tex_width, const uint8_t* texture, uint8_t* dest,
+                  int32_t zl, int32_t zr, int32_t spare);
 
 // Lit textured: light_table[texel * 256 + shade]; bottom clip bound exclusive.
 void fill_tri_textured_lit_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t s0,
@@ -33,6 +39,9 @@ void fill_tri_textured_lit_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int
                              int32_t x2, int32_t y2, int32_t u2, int32_t v2, int32_t s2,
                              int32_t tex_width, const uint8_t* texture, int32_t z0, int32_t z1,
                              int32_t z2, uint8_t* dest);
+void span_textured_lit_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t sl,
+                         int32_t ur, int32_t vr, int32_t sr, int32_t tex_width,
+                         const uint8_t* texture, uint8_t* dest, int32_t zl, int32_t zr);
 
 // The flowing 8x8 grid of textured cells that paints only pixels still 0.
 extern float WARP_PHASE;  // 1.3 at program start, +0.15 per call

@@ -1,0 +1,91 @@
+// Depth-buffered scanline fillers: flat and Gouraud.
+#include "common/buffers.h"
+#include "render/fill.h"
+#include "render/pipeline.h"
+#include "render/triangle_walk.h"
+
+namespace vexil {
+
+namespace {
+
+// Edges keep x, z (and s) in 64ths.
+constexpr int EDGE_BITS = 6;
+
+// The flat and Gouraud spans divide by xr - xl, not by the pixel count, so
+// the right end's value is reached on the last pixel.
+int32_t span_divisor(int32_t xl, int32_t xr) {
+  const int32_t d = wrap_sub(xr, xl);
+  return d == 0 ? 1 : d;
+}
+
+}  // namespace
+
+void span_flat_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t colour,
+                 uint8_t* dest) {
+  if (y < 0 || y >= SCREEN_H) return;
+  const int32_t dz = div_trunc(fixed_from_int(wrap_sub(zr, zl), 8), span_divisor(xl, xr));
+  const SpanCut cut = cut_span(xl, xr, 0, SCREEN_W - 1);
+  if (cut.first > cut.last) return;
+  int32_t z = span_start(zl, 8, cut.skip, dz);
+  const uint8_t c = static_cast<uint8_t>(colour);
+  const int32_t row = y * SCREEN_W;
+  for (int32_t x = cut.first; x <= cut.last; ++x) {
+    const int32_t p = row + x;
+    if (depth_passes(z, zbuffer[p])) {
+      dest[p] = c;
+      zbuffer[p] = static_cast<float>(z);
+    }
+    z = wrap_add(z, dz);
+  }
+}
+
+void span_gouraud_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t sl,
+                    int32_t sr, uint8_t* dest) {
+  if (y < 0 || y >= SCREEN_H) return;
+  const int32_t d = span_divisor(xl, xr);
+  const int32_t dz = div_trunc(fixed_from_int(wrap_sub(zr, zl), 8), d);
+  // A left shade of 0 starts at 1, and the step is taken from there.
+  const int32_t s_left = sl == 0 ? 1 : sl;
+  const int32_t ds = div_trunc(fixed_from_int(wrap_sub(sr, s_left), 8), d);
+  const SpanCut cut = cut_span(xl, xr, clip_left, clip_right);
+  if (cut.first > cut.last) return;
+  int32_t z = span_start(zl, 8, cut.skip, dz);
+  int32_t s = span_start(s_left, 8, cut.skip, ds);
+  const int32_t row = y * SCREEN_W;
+  for (int32_t x = cut.first; x <= cut.last; ++x) {
+    const int32_t p = row + x;
+    if (depth_passes(z, zbuffer[p])) {
+      // Shades below 1 are drawn as colour 1; 256 and more wrap.
+      int32_t c = s >> 8;
+      if (c < 1) c = 1;
+      dest[p] = static_cast<uint8_t>(c);
+      zbuffer[p] = static_cast<float>(z);
+    }
+    z = wrap_add(z, dz);
+    s = wrap_add(s, ds);
+  }
+}
+
+void fill_tri_flat_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                     int32_t x2, int32_t y2, int32_t z2, int32_t colour, uint8_t* dest) {
+  // The flat filler ignores the clip rectangle and clips to the page only.
+  static constexpr int bits[2] = {EDGE_BITS, EDGE_BITS};
+  walk_triangle<2>({y0, {x0, z0}}, {y1, {x1, z1}}, {y2, {x2, z2}}, bits, 0, SCREEN_H - 1,
+                   [&](int32_t y, const int32_t* l, const int32_t* r) {
+                     span_flat_z(y, l[0], r[0], l[1], r[1], colour, dest);
+                   });
+}
+
+void fill_tri_gouraud_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                        int32_t x2, int32_t y2, int32_t z2, int32_t s0, int32_t s1, int32_t s2,
+                        uint8_t* dest) {
+  static constexpr int bits[3] = {EDGE_BITS, EDGE_BITS, EDGE_BITS};
+  const int64_t row_lo = std::max<int64_t>(clip_top, 0);
+  const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
+  walk_triangle<3>({y0, {x0, z0, s0}}, {y1, {x1, z1, s1}}, {y2, {x2, z2, s2}}, bits, row_lo,
+                   row_hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
+                     span_gouraud_z(y, l[0], r[0], l[1], r[1], l[2], r[2], dest);
+                   });
+}
+
+}  // namespace vexil

@@ -1,0 +1,170 @@
+// The per-frame 3D pipeline: z-buffer clear, rotations, look-at camera, projections, shading.
+#include "render/pipeline.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/buffers.h"
+#include "common/numeric.h"
+#include "common/page.h"
+
+namespace vexil {
+
+float focal_x;
+float focal_y;
+
+int32_t clip_left = 0;
+int32_t clip_right = 320;
+int32_t clip_top = 0;
+int32_t clip_bottom = 200;
+
+void compute_focal_constants() {
+  // The field of view is given as a huge angle in radians; its tangent is
+  // negative, and so are both constants. The vertical one divides by the
+  // tangent after it was stored as a float, the horizontal one does not.
+  const double t = std::tan(1432.391138273491);
+  focal_x = static_cast<float>(160.0 / t);
+  focal_y = static_cast<float>((100.0 / static_cast<double>(static_cast<float>(t))) / 0.82);
+}
+
+void clear_zbuffer() {
+  // Every byte 0xFF makes every entry a NaN, which no depth compares as
+  // nearer or equal to, so the first pixel drawn on an entry always passes.
+  int32_t bytes = zbuffer_bytes;
+  if (bytes > PAGE_BYTES * 4) bytes = PAGE_BYTES * 4;
+  if (bytes <= 0 || zbuffer == nullptr) return;
+  std::memset(zbuffer, 0xFF, static_cast<size_t>(bytes));
+}
+
+namespace {
+
+// One rotation step of the sign table: (a, b) -> (a c - b s, a s + b c),
+// in double, each new coordinate stored as a float.
+void rotate_pair(float* a, float* b, double angle) {
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const double a0 = *a;
+  const double b0 = *b;
+  *a = static_cast<float>(a0 * c - b0 * s);
+  *b = static_cast<float>(a0 * s + b0 * c);
+}
+
+// About y the pair is (x, z) with the other sign: (x c + z s, -x s + z c),
+// which is rotate_pair on (z, x).
+void rotate_y(Vec3* p, double angle) { rotate_pair(&p->z, &p->x, angle); }
+void rotate_z(Vec3* p, double angle) { rotate_pair(&p->x, &p->y, angle); }
+void rotate_x(Vec3* p, double angle) { rotate_pair(&p->y, &p->z, angle); }
+
+double dot(Vec3 a, Vec3 b) {
+  return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+         static_cast<double>(a.z) * b.z;
+}
+
+// Divides by the length, itself stored as a float first.
+Vec3 normalised(Vec3 a) {
+  const float len = static_cast<float>(std::sqrt(dot(a, a)));
+  return Vec3{static_cast<float>(a.x / static_cast<double>(len)),
+              static_cast<float>(a.y / static_cast<double>(len)),
+              static_cast<float>(a.z / static_cast<double>(len))};
+}
+
+Vec3 cross(Vec3 a, Vec3 b) {
+  return Vec3{static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
+              static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
+              static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
+}
+
+}  // namespace
+
+Vec3 rotate_zyx(Vec3 p, float az, float ay, float ax) {
+  rotate_z(&p, az);
+  rotate_y(&p, ay);
+  rotate_x(&p, ax);
+  return p;
+}
+
+Vec3 rotate_yzx(Vec3 p, float ay, float az, float ax) {
+  rotate_y(&p, ay);
+  rotate_z(&p, az);
+  rotate_x(&p, ax);
+  return p;
+}
+
+CameraBasis camera_from_frame(const CameraFrame* frame) {
+  const Vec3 d{frame->tx - frame->px, frame->ty - frame->py, frame->tz - frame->pz};
+  const Vec3 f = normalised(d);
+  // The up hint comes from the angle 3.14, not pi, so it leans a little
+  // towards +x and the picture is turned by a hair.
+  const Vec3 up{static_cast<float>(std::sin(3.14)), static_cast<float>(-std::cos(3.14)), 0.0f};
+  const Vec3 r = normalised(cross(up, f));
+  const Vec3 w = normalised(cross(r, f));
+  const Vec3 pos{frame->px, frame->py, frame->pz};
+  CameraBasis basis;
+  basis.f = f;
+  basis.r = r;
+  basis.w = w;
+  basis.Q = static_cast<float>(-dot(f, pos));
+  basis.R = static_cast<float>(-dot(r, pos));
+  basis.S = static_cast<float>(-dot(w, pos));
+  return basis;
+}
+
+void project_lookat(const CameraBasis* basis, Vec3 p, float cx, float cy, Vertex* v) {
+  const float depth = static_cast<float>(dot(basis->f, p) + basis->Q);
+  const float a = static_cast<float>(dot(basis->r, p) + basis->R);
+  const float b = static_cast<float>(dot(basis->w, p) + basis->S);
+  // The horizontal quotient is stored before the centre is added; the
+  // vertical one is subtracted from the centre unrounded.
+  const float qx = static_cast<float>(static_cast<double>(a) * focal_x / depth);
+  v->sx = static_cast<float>(static_cast<double>(qx) + cx);
+  v->sy = static_cast<float>(cy - static_cast<double>(b) * focal_y / depth);
+  v->depth = depth;
+}
+
+void project_simple(Vec3 p, float D, float cx, float cy, Vertex* v) {
+  const float q = static_cast<float>(static_cast<double>(p.z) + D);
+  const float qx = static_cast<float>(static_cast<double>(p.x) * D / q);
+  const float qy = static_cast<float>(static_cast<double>(p.y) * D / q);
+  v->sx = static_cast<float>(static_cast<double>(qx) + cx);
+  v->sy = static_cast<float>(static_cast<double>(qy) + cy);
+  v->depth = p.z;
+}
+
+void env_coords(Vec3 n, float K, float C, Vertex* v) {
+  v->ex = static_cast<float>(static_cast<double>(n.x) * K + C);
+  v->ey = static_cast<float>(static_cast<double>(n.y) * K + C);
+}
+
+int32_t vertex_shade(Vertex* v, const Light* light, float K) {
+  const float s = static_cast<float>(static_cast<double>(v->nx) * light->dx +
+                                     static_cast<double>(v->ny) * light->dy +
+                                     static_cast<double>(v->nz) * light->dz);
+  // Only the low byte is kept, so a value of 256 or more wraps round.
+  const int32_t full = trunc_to_int((static_cast<double>(s) + 1.0) * K);
+  v->shade = full & 0xFF;
+  return v->shade;
+}
+
+float face_orientation(const Vertex* a, const Vertex* b, const Vertex* c) {
+  const float bx = b->sx - a->sx;
+  const float by = b->sy - a->sy;
+  const float cx = c->sx - a->sx;
+  const float cy = c->sy - a->sy;
+  return static_cast<float>(static_cast<double>(bx) * cy - static_cast<double>(by) * cx);
+}
+
+bool faces_viewer(const Vertex* a, const Vertex* b, const Vertex* c, int sense) {
+  const float y = face_orientation(a, b, c);
+  return sense < 0 ? y > 0.0f : y < 0.0f;
+}
+
+float advance_angle(float a, float step) {
+  const double sum = static_cast<double>(a) + step;
+  float next = static_cast<float>(sum);
+  // The wrap compares the unrounded sum with 6.28, then adds the float
+  // nearest to -6.28, so the angle drifts a little on every turn.
+  if (sum >= 6.28) next = static_cast<float>(static_cast<double>(next) + -6.2800002f);
+  return next;
+}
+
+}  // namespace vexil

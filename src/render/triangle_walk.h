@@ -1,0 +1,130 @@
+// The edge walk and span helpers shared by the depth-buffered triangle fillers.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "common/numeric.h"
+#include "common/page.h"
+
+namespace vexil {
+
+// Integer division truncating toward zero, as the fillers' idiv. The one
+// quotient a 32-bit divide cannot hold (INT_MIN / -1) wraps to INT_MIN
+// instead of trapping. The divisor is never 0 here.
+inline int32_t div_trunc(int32_t a, int32_t b) {
+  if (b == -1) return wrap_sub(0, a);
+  return a / b;
+}
+
+// value * 2^bits in 32-bit wrap-around form.
+inline int32_t fixed_from_int(int32_t value, int bits) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) << bits);
+}
+
+// Drawn unless z >= stored: the integer accumulator is compared exactly with
+// the stored float, and a cleared entry (NaN) compares as neither.
+inline bool depth_passes(int32_t z, float stored) {
+  return !(static_cast<double>(z) >= static_cast<double>(stored));
+}
+
+// One corner of a triangle: its row and N attributes, x first.
+template <int N>
+struct TriCorner {
+  int32_t y;
+  int32_t a[N];
+};
+
+// The triangle part of the depth-buffered fillers. Corners are ordered by y
+// with three compare-and-exchange steps (equal rows never exchanged); the row
+// counts include both end rows; each attribute keeps 2^bits[i] fractions on
+// the edges. For every row the long step is added, then the upper step while
+// y <= y1 and the lower step once y >= y1 (both on row y1), and only then is
+// the row drawn, so even the top row starts one step away from corner 0.
+// span(y, left, right) receives the attributes shifted back to integers,
+// the short edge on the left when long x >= short x.
+//
+// Only rows row_lo..row_hi are drawn. Rows above are not walked one by one:
+// the accumulators are advanced by k steps at once in the same 32-bit
+// wrap-around arithmetic, which gives the same values as k single steps.
+template <int N, typename Span>
+inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, const int (&bits)[N],
+                          int64_t row_lo, int64_t row_hi, Span span) {
+  if (c1.y < c0.y) std::swap(c0, c1);
+  if (c2.y < c0.y) std::swap(c0, c2);
+  if (c2.y < c1.y) std::swap(c1, c2);
+
+  const int64_t first = std::max<int64_t>(c0.y, row_lo);
+  const int64_t last = std::min<int64_t>(c2.y, row_hi);
+  if (first > last) return;
+
+  int32_t h = wrap_add(wrap_sub(c2.y, c0.y), 1);
+  int32_t h01 = wrap_add(wrap_sub(c1.y, c0.y), 1);
+  int32_t h12 = wrap_add(wrap_sub(c2.y, c1.y), 1);
+  if (h == 0) h = 1;
+  if (h01 == 0) h01 = 1;
+  if (h12 == 0) h12 = 1;
+
+  // Rows already walked before the first drawn one, in total and on each
+  // half of the short edge.
+  const int64_t y0 = c0.y;
+  const int64_t y1 = c1.y;
+  const int32_t walked = static_cast<int32_t>(static_cast<uint32_t>(first - y0));
+  const int32_t walked_upper =
+      static_cast<int32_t>(static_cast<uint32_t>(std::min(first - y0, y1 - y0 + 1)));
+  const int32_t walked_lower =
+      static_cast<int32_t>(static_cast<uint32_t>(std::max<int64_t>(0, first - y1)));
+
+  int32_t step_long[N], step_upper[N], step_lower[N], acc_long[N], acc_short[N];
+  for (int i = 0; i < N; ++i) {
+    const int32_t top = fixed_from_int(c0.a[i], bits[i]);
+    step_long[i] = div_trunc(fixed_from_int(wrap_sub(c2.a[i], c0.a[i]), bits[i]), h);
+    step_upper[i] = div_trunc(fixed_from_int(wrap_sub(c1.a[i], c0.a[i]), bits[i]), h01);
+    step_lower[i] = div_trunc(fixed_from_int(wrap_sub(c2.a[i], c1.a[i]), bits[i]), h12);
+    acc_long[i] = wrap_add(top, wrap_mul(walked, step_long[i]));
+    acc_short[i] = wrap_add(wrap_add(top, wrap_mul(walked_upper, step_upper[i])),
+                            wrap_mul(walked_lower, step_lower[i]));
+  }
+
+  int32_t left[N], right[N];
+  for (int64_t y = first; y <= last; ++y) {
+    const bool upper = y <= y1;
+    const bool lower = y >= y1;
+    for (int i = 0; i < N; ++i) {
+      acc_long[i] = wrap_add(acc_long[i], step_long[i]);
+      if (upper) acc_short[i] = wrap_add(acc_short[i], step_upper[i]);
+      if (lower) acc_short[i] = wrap_add(acc_short[i], step_lower[i]);
+    }
+    const bool short_left = (acc_long[0] >> bits[0]) >= (acc_short[0] >> bits[0]);
+    for (int i = 0; i < N; ++i) {
+      const int32_t l = acc_long[i] >> bits[i];
+      const int32_t s = acc_short[i] >> bits[i];
+      left[i] = short_left ? s : l;
+      right[i] = short_left ? l : s;
+    }
+    span(static_cast<int32_t>(y), left, right);
+  }
+}
+
+// The columns a span may write: its own range cut to [lo, hi] and to the page.
+struct SpanCut {
+  int32_t first;
+  int32_t last;   // first > last: nothing to draw
+  int32_t skip;   // pixels from the span's left end to first
+};
+
+inline SpanCut cut_span(int32_t xl, int32_t xr, int32_t lo, int32_t hi) {
+  SpanCut cut;
+  cut.first = std::max({xl, lo, 0});
+  cut.last = std::min({xr, hi, SCREEN_W - 1});
+  cut.skip = wrap_sub(cut.first, xl);
+  return cut;
+}
+
+// The accumulator of a span value after `skip` steps from its left end at
+// 2^bits fractions, in the same wrap-around arithmetic as stepping.
+inline int32_t span_start(int32_t left, int bits, int32_t skip, int32_t step) {
+  return wrap_add(fixed_from_int(left, bits), wrap_mul(skip, step));
+}
+
+}  // namespace vexil
