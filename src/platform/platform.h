@@ -14,7 +14,11 @@ namespace vexil {
 //                     test instead of the player, and every tick's screen kept.
 enum Backend { BACKEND_WINDOW = 0, BACKEND_HEADLESS = 1, BACKEND_TEST = 2 };
 void platform_init(int backend);
-int platform_backend();
+// What must be in place before the first console byte, whatever the backend:
+// a closed stdout pipe does not end the show, and SIGINT, SIGTERM and SIGHUP
+// take the Esc path. platform_init does it too.
+void platform_prepare();
+int platform_backend();  // -1 before platform_init
 
 // ---- screen ---------------------------------------------------------------
 bool screen_open(bool fullscreen);  // opens a black 320x200 screen
@@ -43,6 +47,12 @@ void timer_remove_callback(TimerCallback callback);
 using TickObserver = void (*)(int32_t tick, const uint8_t* page, const uint8_t* dac);
 void platform_set_tick_observer(TickObserver observer);
 
+// Observer of the audio rendered on the virtual clock (capture): each tick's
+// samples, interleaved stereo, at platform_audio_rate() frames a second.
+using AudioObserver = void (*)(const int16_t* interleaved_stereo, int frames);
+void platform_set_audio_observer(AudioObserver observer);
+int platform_audio_rate();
+
 // ---- sound kit ------------------------------------------------------------
 struct SoundModule;
 extern int sound_error;  // 0 means success
@@ -67,15 +77,21 @@ struct ProgramExit {
 [[noreturn]] void platform_exit(int code);
 
 // ---- test backend ---------------------------------------------------------
-// Tick i (counted from sound_play_module) reads positions[i] and rows[i];
-// the last entry holds after the end. Copies the arrays.
+// The test backend counts its ticks from the last sound_play_module or
+// test_set_song_timeline. With a timeline installed, tick i reads
+// positions[i] and rows[i] (the last entry holds after the end); without
+// one, a playing module drives the words as on the headless backend.
+// Copies the arrays and restarts the count at 0.
 void test_set_song_timeline(const uint16_t* positions, const uint16_t* rows, int count);
-// Esc is pressed on the given tick (-1: never).
+// Esc is pressed on the given tick of that count (-1: never); like a key,
+// it has effect only while the keyboard is hooked.
 void test_press_esc_at_tick(int32_t tick);
 // The screens shown at the tick boundaries since the last clear.
 int test_frame_count();
 const uint8_t* test_frame_page(int index);  // 64000 bytes
 const uint8_t* test_frame_dac(int index);   // 768 bytes
 void test_clear_frames();
+// Makes every sound device but the silent one fail to open (the no-device path).
+void test_refuse_sound_devices(bool refuse);
 
 }  // namespace vexil

@@ -1,0 +1,52 @@
+// Console text: the exact bytes on standard output, and the title block of the banner and the ends.
+#include "frame/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace vexil {
+
+namespace {
+const char* const TITLE_LINE = "vexil - a qvRender production (c) 1999";
+const char* const VERSION_TEXT = "party version 1.0 [may14 1999]";
+const char* const CONTACT_LINE = "> http://vexil.example.org";
+}  // namespace
+
+void console_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (n < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<size_t>(n) < sizeof small) {
+    std::fwrite(small, 1, static_cast<size_t>(n), stdout);
+  } else {
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, again);
+    std::fwrite(big.data(), 1, static_cast<size_t>(n), stdout);
+  }
+  va_end(again);
+  // Errors (a closed pipe) are dropped: the show goes on without its console.
+  std::fflush(stdout);
+  std::clearerr(stdout);
+}
+
+const char* title_line() { return TITLE_LINE; }
+const char* version_text() { return VERSION_TEXT; }
+
+void print_title_block(bool trailing_empty) {
+  console_printf("%s\r\n\r\n", TITLE_LINE);
+  console_printf("> %s\r\n", VERSION_TEXT);
+  console_printf("> please read vexil.nfo\r\n");
+  console_printf("%s\r\n", CONTACT_LINE);
+  if (trailing_empty) console_printf("\r\n");
+}
+
+}  // namespace vexil

@@ -1,0 +1,125 @@
+// The command line: one table of switches, the help screen and the version line.
+#include "frame/options.h"
+
+#include "common/files.h"
+#include "common/state.h"
+#include "frame/console.h"
+#include "platform/platform.h"
+
+namespace vexil {
+
+int opt_port_help = 0;
+int opt_version = 0;
+int opt_fullscreen = 0;
+int opt_headless = 0;
+
+namespace {
+
+void set_help(const char*) { opt_help = 1; }
+void set_nosound(const char*) {
+  opt_nosound = 1;
+  opt_auto = 0;
+  opt_setup = 0;
+}
+void set_log(const char*) { opt_log = 1; }
+void set_auto(const char*) { opt_auto = 1; }  // the other two are left alone
+void set_setup(const char*) {
+  opt_auto = 0;
+  opt_nosound = 0;
+  opt_setup = 1;
+}
+void set_port_help(const char*) {
+  opt_help = 1;
+  opt_port_help = 1;
+}
+void set_version(const char*) { opt_version = 1; }
+void set_data(const char* dir) { set_data_dir(dir); }
+void set_fullscreen(const char*) { opt_fullscreen = 1; }
+void set_headless(const char*) { opt_headless = 1; }
+
+struct OptionRow {
+  const char* name;
+  bool takes_value;  // the next argument is the value, never a switch itself
+  void (*apply)(const char* value);
+  bool port;         // the port's own, listed by --help only
+  const char* help;  // the help screen's line
+};
+
+// The five switches in the order they are compared, then the port's own.
+const OptionRow OPTIONS[] = {
+    {"-h", false, set_help, false, " . -h      : this help screen\r\n"},
+    {"-nosound", false, set_nosound, false, " . -nosound: silent mode\r\n"},
+    {"-log", false, set_log, false, " . -log    : generate qvRender initalization log\r\n"},
+    {"-auto", false, set_auto, false, " . -auto   : try autodetecting sound card [default]\r\n"},
+    {"-setup", false, set_setup, false, " . -setup  : manual sound card setup\r\n"},
+    {"--help", false, set_port_help, true, " . --help     : this help screen and the port's options\r\n"},
+    {"--version", false, set_version, true, " . --version  : the port's version\r\n"},
+    {"-data", true, set_data, true, " . -data DIR  : read every data file (and write the log) in DIR\r\n"},
+    {"-fullscreen", false, set_fullscreen, true, " . -fullscreen: start fullscreen\r\n"},
+    {"-headless", false, set_headless, true,
+     " . -headless  : no window and no sound device; the show runs as fast as it can\r\n"},
+};
+
+// Whole strings, with A to Z folded to lower case on both sides.
+bool same_folded(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+}  // namespace
+
+void parse_options(int argc, char** argv) {
+  if (argc < 2) {
+    console_printf("> try vexil -h for some help\r\n");
+    return;
+  }
+  // Every argument, the program's own name included, against every switch.
+  for (int i = 0; i < argc; ++i) {
+    if (argv[i] == nullptr) continue;
+    for (const OptionRow& row : OPTIONS) {
+      if (!same_folded(argv[i], row.name)) continue;
+      if (row.takes_value) {
+        if (i + 1 < argc && argv[i + 1] != nullptr) row.apply(argv[++i]);
+        break;
+      }
+      row.apply(nullptr);
+    }
+  }
+}
+
+void print_help() {
+  console_printf("\r\n> command line options:\r\n");
+  for (const OptionRow& row : OPTIONS)
+    if (!row.port) console_printf("%s", row.help);
+  if (opt_port_help != 0) {
+    console_printf("\r\n> options of this port:\r\n");
+    for (const OptionRow& row : OPTIONS)
+      if (row.port) console_printf("%s", row.help);
+    console_printf("\r\n> keys: Esc ends the show, Alt+Enter toggles fullscreen\r\n");
+  }
+  platform_exit(0);
+}
+
+void print_version() {
+  console_printf("\r\n> vexil " VEXIL_VERSION " for Linux (SDL2, libopenmpt)\r\n");
+  platform_exit(0);
+}
+
+void reset_options() {
+  opt_help = 0;
+  opt_log = 0;
+  opt_auto = 1;
+  opt_setup = 0;
+  opt_nosound = 0;
+  opt_port_help = 0;
+  opt_version = 0;
+  opt_fullscreen = 0;
+  opt_headless = 0;
+  set_data_dir(".");
+}
+
+}  // namespace vexil

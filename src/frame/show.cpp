@@ -1,0 +1,77 @@
+// The show's spine: the start-up steps in their order, then the fourteen scenes.
+#include "frame/show.h"
+
+#include "common/buffers.h"
+#include "common/state.h"
+#include "common/timing.h"
+#include "display/screen.h"
+#include "effects/tables.h"
+#include "frame/clock.h"
+#include "frame/console.h"
+#include "frame/options.h"
+#include "frame/preload.h"
+#include "music/music.h"
+#include "platform/platform.h"
+#include "scenes/scenes.h"
+
+namespace vexil {
+
+void build_tables() {
+  // The order fixes the random sequence: the flicker table takes the first
+  // 200 draws of the run and the discard the next 50.
+  make_rotation_tables();
+  make_wobble_tables();
+  zbuffer_bytes = 256000;
+  make_degree_tables();
+  make_tunnel_tables(64, tunnel_angle, tunnel_depth, pixel_radius);
+  make_flicker_table();
+  discard_random_draws();
+  make_view_tables();
+}
+
+void start_display_and_clock() {
+  alloc_palette_scratch();
+  set_video_mode(0x13);
+  blank_palette();
+  install_keyboard();
+  sound_play_module(music_module);
+  // Also the end of a run whose device did not open: no module was loaded.
+  if (sound_error != 0) fatal_error("Could not play music! [USM]");
+  tick_count.store(0);
+  timer_add_callback(tick_handler, TICK_DIVISOR);
+}
+
+void play_scenes(int first, int last) {
+  if (first < 1) first = 1;
+  if (last > SCENE_COUNT) last = SCENE_COUNT;
+  for (int scene = first; scene <= last; ++scene) {
+    current_scene = scene;
+    SCENE_SEQUENCE[scene - 1]();
+  }
+}
+
+void run_show(int argc, char** argv) {
+  platform_prepare();
+  console_printf("\r\n");
+  print_title_block(false);
+  parse_options(argc, argv);
+  if (platform_backend() < 0) platform_init(opt_headless != 0 ? BACKEND_HEADLESS : BACKEND_WINDOW);
+  if (opt_help != 0) print_help();
+  if (opt_version != 0) print_version();
+  if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");
+  // Exactly one music mode: autodetection wins, then the setup screen.
+  if (opt_auto != 0)
+    music_start(MUSIC_AUTODETECT);
+  else if (opt_setup != 0)
+    music_start(MUSIC_SETUP);
+  else if (opt_nosound != 0)
+    music_start(MUSIC_SILENT);
+  if (!alloc_buffers()) fatal_error("Not enough memory for the show's buffers! [mem]\r\n");
+  build_tables();
+  init_show_data();
+  start_display_and_clock();
+  play_scenes(1, SCENE_COUNT);
+  platform_exit(0);  // the closing scene ends the program before this
+}
+
+}  // namespace vexil

@@ -1,0 +1,148 @@
+// Backend choice, the keyboard hook and its signals, tick boundaries and the process exit.
+#include "platform/platform.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/timing.h"
+#include "display/screen.h"
+#include "platform/internal.h"
+
+namespace vexil {
+
+namespace {
+
+int g_backend = -1;
+TickObserver g_tick_observer = nullptr;
+AudioObserver g_audio_observer = nullptr;
+
+std::atomic<int> g_hooked{0};
+std::atomic<int> g_stop_pending{0};  // Esc asked for before the hook was in place
+std::atomic<int> g_stop_signals{0};  // how many stop signals have arrived
+
+// The terminal as it was before the hook: restored by the unhook, and by a
+// second stop signal before the process dies of it.
+struct termios g_saved_termios;
+std::atomic<int> g_termios_saved{0};
+
+bool terminal_is_ours() {
+  // Only the foreground process group may change the terminal; a background
+  // run would be stopped by SIGTTOU instead.
+  return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+void restore_terminal() {
+  if (g_termios_saved.exchange(0) == 0) return;
+  tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed during the show never reach the prompt
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+}
+
+void on_stop_signal(int sig) {
+  // The first signal takes the Esc path, so the main flow restores the screen,
+  // the audio device and the terminal; a second one ends the process at once.
+  if (g_stop_signals.fetch_add(1) == 0) {
+    platform::request_stop();
+    return;
+  }
+  if (g_termios_saved.load() != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void install_signal_handlers() {
+  struct sigaction action = {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a console read on the setup screen returns
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
+
+void platform_prepare() {
+  // A closed pipe on standard output must not end the show.
+  signal(SIGPIPE, SIG_IGN);
+  install_signal_handlers();
+}
+
+void platform_init(int backend) {
+  g_backend = backend;
+  signal(SIGPIPE, SIG_IGN);
+  // Test processes keep the ordinary signals.
+  if (backend != BACKEND_TEST) install_signal_handlers();
+}
+
+int platform_backend() { return g_backend; }
+
+void keyboard_hook(bool on) {
+  if (on) {
+    if (g_hooked.exchange(1) != 0) return;
+    if (g_backend != BACKEND_TEST && terminal_is_ours() && g_termios_saved.load() == 0) {
+      // Nothing reads the terminal while the show runs: no echo, and what is
+      // typed is dropped at the unhook.
+      struct termios quiet;
+      if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) {
+        quiet = g_saved_termios;
+        quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
+        g_termios_saved.store(1);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+      }
+    }
+    if (g_stop_pending.exchange(0) != 0) esc_pressed.store(1);
+  } else {
+    if (g_hooked.exchange(0) == 0) return;
+    restore_terminal();
+  }
+}
+
+void platform_set_tick_observer(TickObserver observer) { g_tick_observer = observer; }
+void platform_set_audio_observer(AudioObserver observer) { g_audio_observer = observer; }
+
+[[noreturn]] void platform_exit(int code) {
+  std::fflush(stdout);
+  if (g_backend == BACKEND_TEST) throw ProgramExit{code};
+  platform::timer_shutdown();
+  platform::sound_shutdown();
+  platform::screen_shutdown();
+  restore_terminal();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+namespace platform {
+
+bool clock_is_virtual() { return g_backend == BACKEND_HEADLESS || g_backend == BACKEND_TEST; }
+
+bool keyboard_is_hooked() { return g_hooked.load() != 0; }
+
+void request_esc() {
+  if (g_hooked.load() != 0) esc_pressed.store(1);
+}
+
+void request_stop() {
+  if (g_hooked.load() != 0)
+    esc_pressed.store(1);
+  else
+    g_stop_pending.store(1);
+}
+
+void tick_boundary() {
+  if (screen_is_open()) screen_present(vga_memory, vga_dac);
+  if (g_backend == BACKEND_TEST) test_keep_frame(vga_memory, vga_dac);
+  if (g_tick_observer != nullptr) g_tick_observer(tick_count.load(), vga_memory, vga_dac);
+}
+
+void deliver_audio(const int16_t* interleaved_stereo, int frames) {
+  if (g_audio_observer != nullptr && frames > 0) g_audio_observer(interleaved_stereo, frames);
+}
+
+}  // namespace platform
+
+}  // namespace vexil

@@ -1,0 +1,145 @@
+// The window: the 320x200 page under the 6-bit DAC, scaled to 4:3 as a VGA monitor showed it.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/page.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace vexil {
+
+namespace {
+
+constexpr int WINDOW_W = 960;  // 320x200 pixels filled a 4:3 screen, so each is 1.2 times taller than wide
+constexpr int WINDOW_H = 720;
+
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+uint32_t g_pixels[PAGE_BYTES];
+
+void redraw() {
+  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_renderer);
+  SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+  SDL_RenderPresent(g_renderer);
+}
+
+void toggle_fullscreen() {
+  uint32_t flags = SDL_GetWindowFlags(g_window);
+  SDL_SetWindowFullscreen(g_window, (flags & SDL_WINDOW_FULLSCREEN) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw();
+}
+
+void destroy_window() {
+  if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
+  if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
+  if (g_window != nullptr) SDL_DestroyWindow(g_window);
+  g_texture = nullptr;
+  g_renderer = nullptr;
+  g_window = nullptr;
+}
+
+}  // namespace
+
+bool stdout_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+
+bool screen_open(bool fullscreen) {
+  if (platform_backend() != BACKEND_WINDOW) return true;  // no window: vga_memory is the screen
+  if (g_window != nullptr) return true;
+  // The show catches SIGINT and SIGTERM itself (they take the Esc path).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the 70 Hz tick paces the show, not a 60 Hz display
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "vexil: cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  uint32_t flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  g_window = SDL_CreateWindow("vexil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_W,
+                              WINDOW_H, flags);
+  if (g_window != nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+  if (g_window != nullptr && g_renderer == nullptr)
+    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+  if (g_renderer != nullptr) {
+    // Letterboxed 4:3 at any window size; the page is stretched over 320x240.
+    SDL_RenderSetLogicalSize(g_renderer, 320, 240);
+    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  SCREEN_W, SCREEN_H);
+  }
+  if (g_texture == nullptr) {
+    std::fprintf(stderr, "vexil: cannot open a window: %s\n", SDL_GetError());
+    destroy_window();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  std::memset(g_pixels, 0, sizeof g_pixels);
+  for (int i = 0; i < PAGE_BYTES; ++i) g_pixels[i] = 0xFF000000u;
+  SDL_UpdateTexture(g_texture, nullptr, g_pixels, SCREEN_W * 4);
+  redraw();
+  return true;
+}
+
+void screen_close() {
+  if (g_window == nullptr) return;
+  destroy_window();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace platform {
+
+bool screen_is_open() { return g_window != nullptr; }
+
+void screen_present(const uint8_t* page, const uint8_t* dac) {
+  if (g_window == nullptr) return;
+  // The DAC's 6 bits spread over 8: 63 becomes 255 and 0 stays 0.
+  uint32_t colours[256];
+  for (int c = 0; c < 256; ++c) {
+    uint32_t r = dac[c * 3] & 63, g = dac[c * 3 + 1] & 63, b = dac[c * 3 + 2] & 63;
+    r = (r << 2) | (r >> 4);
+    g = (g << 2) | (g >> 4);
+    b = (b << 2) | (b >> 4);
+    colours[c] = 0xFF000000u | (r << 16) | (g << 8) | b;
+  }
+  for (int i = 0; i < PAGE_BYTES; ++i) g_pixels[i] = colours[page[i]];
+  SDL_UpdateTexture(g_texture, nullptr, g_pixels, SCREEN_W * 4);
+  redraw();
+}
+
+void screen_pump_events() {
+  if (g_window == nullptr) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        request_stop();
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && event.key.repeat == 0) request_esc();
+        if ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+             event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+            (event.key.keysym.mod & KMOD_ALT) && event.key.repeat == 0)
+          toggle_fullscreen();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          redraw();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void screen_shutdown() {
+  screen_close();
+  if (SDL_WasInit(0) != 0) SDL_Quit();
+}
+
+}  // namespace platform
+
+}  // namespace vexil

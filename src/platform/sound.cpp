@@ -1,0 +1,438 @@
+// The sound kit: devices, the setup screen, XM loading and playback over libopenmpt, the song position words.
+#include <SDL.h>
+#include <libopenmpt/libopenmpt.h>
+#include <libopenmpt/libopenmpt_version.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/timing.h"
+#include "frame/console.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace vexil {
+
+// The whole module in memory, ready to play.
+struct SoundModule {
+  openmpt_module* mod;
+};
+
+int sound_error = 0;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The kit's error codes.
+constexpr int SOUND_ERR_FILE = 1;       // the module file cannot be read
+constexpr int SOUND_ERR_MODULE = 2;     // the player refuses it
+constexpr int SOUND_ERR_NO_MODULE = 3;  // playback without a module
+constexpr int SOUND_ERR_DEVICE = 4;     // the chosen device does not open
+
+constexpr long MAX_MODULE_BYTES = 64L << 20;
+constexpr int DEFAULT_RATE = 44100;
+constexpr int DEVICE_BUFFER_FRAMES = 512;  // 11.6 ms at 44100 Hz: less than a tick
+constexpr int DEVICE_CHUNK_FRAMES = 128;   // the position is noted after every chunk
+
+enum Device { DEVICE_NONE, DEVICE_SILENT, DEVICE_SDL };
+
+Device g_device = DEVICE_NONE;
+std::string g_device_name = "No sound";
+SDL_AudioDeviceID g_sdl_device = 0;
+int g_rate = DEFAULT_RATE;
+bool g_stereo = true;
+int g_amplification = 200;
+
+std::mutex g_mutex;  // the playing module, the render remainder and the position ring
+SoundModule* g_playing = nullptr;
+std::atomic<bool> g_on_clock{false};
+std::atomic<bool> g_on_device{false};
+int64_t g_frame_remainder = 0;  // rate x clocks not yet rendered, in 1/1193182 frames
+std::vector<int16_t> g_tick_audio;
+
+// What the device has been given: after each chunk, the song position then.
+struct RingEntry {
+  int64_t end_frame;
+  uint16_t order;
+  uint16_t row;
+};
+constexpr int RING_SIZE = 512;
+RingEntry g_ring[RING_SIZE];
+int g_ring_count = 0;
+int g_ring_next = 0;
+int64_t g_rendered_frames = 0;
+int64_t g_callback_frames = 0;  // frames rendered before the last device callback
+Clock::time_point g_callback_time;
+bool g_callback_seen = false;
+
+int32_t gain_millibel(int amplification) {
+  // 200 is the kit's unity gain; libopenmpt leaves its own headroom at 0 mB.
+  if (amplification <= 0) return -10000;
+  return static_cast<int32_t>(std::lround(2000.0 * std::log10(amplification / 200.0)));
+}
+
+void render_frames(openmpt_module* mod, int16_t* out, int frames) {
+  if (g_stereo) {
+    size_t got = openmpt_module_read_interleaved_stereo(mod, g_rate, static_cast<size_t>(frames), out);
+    if (got < static_cast<size_t>(frames))
+      std::memset(out + got * 2, 0, (static_cast<size_t>(frames) - got) * 4);
+    return;
+  }
+  // Mono: one channel rendered, heard on both sides.
+  std::vector<int16_t> mono(static_cast<size_t>(frames), 0);
+  openmpt_module_read_mono(mod, g_rate, static_cast<size_t>(frames), mono.data());
+  for (int i = 0; i < frames; ++i) out[i * 2] = out[i * 2 + 1] = mono[static_cast<size_t>(i)];
+}
+
+// The player's words: the order, and the rows of the pattern already started.
+void publish_position(openmpt_module* mod) {
+  if (platform::test_timeline_active()) return;
+  music_position.store(static_cast<uint16_t>(openmpt_module_get_current_order(mod)));
+  music_row.store(static_cast<uint16_t>(openmpt_module_get_current_row(mod) + 1));
+}
+
+void audio_callback(void*, Uint8* stream, int len) {
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  int frames = len / 4;
+  Clock::time_point now = Clock::now();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_callback_time = now;
+  g_callback_frames = g_rendered_frames;
+  g_callback_seen = true;
+  if (g_playing == nullptr) {
+    std::memset(stream, 0, static_cast<size_t>(len));
+    return;
+  }
+  for (int done = 0; done < frames;) {
+    int n = frames - done < DEVICE_CHUNK_FRAMES ? frames - done : DEVICE_CHUNK_FRAMES;
+    render_frames(g_playing->mod, out + done * 2, n);
+    done += n;
+    g_rendered_frames += n;
+    g_ring[g_ring_next] = RingEntry{g_rendered_frames,
+                                    static_cast<uint16_t>(openmpt_module_get_current_order(g_playing->mod)),
+                                    static_cast<uint16_t>(openmpt_module_get_current_row(g_playing->mod))};
+    g_ring_next = (g_ring_next + 1) % RING_SIZE;
+    if (g_ring_count < RING_SIZE) ++g_ring_count;
+  }
+}
+
+bool sdl_audio_up() {
+  if (platform_backend() != BACKEND_WINDOW) return false;
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// Opens an SDL output device (null: the system's default) at the chosen rate.
+bool open_sdl_device(const char* name) {
+  if (platform::test_devices_refused() || !sdl_audio_up()) return false;
+  SDL_AudioSpec want = {};
+  want.freq = g_rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = DEVICE_BUFFER_FRAMES;
+  want.callback = audio_callback;
+  SDL_AudioSpec have = {};
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+  if (device == 0) return false;
+  g_sdl_device = device;
+  g_device = DEVICE_SDL;
+  return true;
+}
+
+void open_silent() {
+  g_device = DEVICE_SILENT;
+  g_device_name = "No sound";
+}
+
+void close_sdl_device() {
+  if (g_sdl_device == 0) return;
+  // Not under g_mutex: closing waits for a callback that may be waiting for it.
+  SDL_PauseAudioDevice(g_sdl_device, 1);
+  SDL_CloseAudioDevice(g_sdl_device);
+  g_sdl_device = 0;
+}
+
+// One line of the setup screen; an empty line, end of input or a number out
+// of range takes the default (1).
+int ask_choice(const char* prompt, int count) {
+  console_printf(" . %s [1]: ", prompt);
+  char line[64];
+  if (std::fgets(line, sizeof line, stdin) == nullptr) {
+    console_printf("\r\n");
+    return 1;
+  }
+  int choice = std::atoi(line);
+  return choice >= 1 && choice <= count ? choice : 1;
+}
+
+}  // namespace
+
+void sound_init(int) { sound_error = 0; }
+
+void sound_autodetect() {
+  sound_error = 0;
+  if (platform_backend() == BACKEND_WINDOW && open_sdl_device(nullptr)) {
+    char* name = nullptr;
+    SDL_AudioSpec spec;
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr && *name != '\0')
+      g_device_name = name;
+    else
+      g_device_name = "SDL audio";
+    SDL_free(name);
+    return;
+  }
+  // No device answers: the silent one, which is not an error.
+  open_silent();
+}
+
+void sound_setup_screen() {
+  sound_error = 0;
+  std::vector<std::string> devices;
+  if (platform_backend() == BACKEND_WINDOW && sdl_audio_up()) {
+    int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+      const char* name = SDL_GetAudioDeviceName(i, 0);
+      devices.push_back(name != nullptr ? name : "SDL audio");
+    }
+    if (count <= 0) devices.push_back("SDL audio");  // the default device has no name of its own
+  } else if (platform_backend() == BACKEND_TEST) {
+    devices.push_back("test device");
+  }
+  devices.push_back("No sound");
+  int device = 1, rate = 1, output = 1;
+  if (isatty(STDIN_FILENO)) {
+    console_printf("\r\n> sound setup\r\n . output device:\r\n");
+    for (size_t i = 0; i < devices.size(); ++i)
+      console_printf("   %d. %s\r\n", static_cast<int>(i + 1), devices[i].c_str());
+    device = ask_choice("device", static_cast<int>(devices.size()));
+    console_printf(" . mixing rate:\r\n   1. 44100 Hz\r\n   2. 22050 Hz\r\n   3. 11025 Hz\r\n");
+    rate = ask_choice("rate", 3);
+    console_printf(" . output:\r\n   1. stereo\r\n   2. mono\r\n");
+    output = ask_choice("output", 2);
+  }
+  static const int RATES[] = {44100, 22050, 11025};
+  g_rate = RATES[rate - 1];
+  g_stereo = output == 1;
+  const std::string& chosen = devices[static_cast<size_t>(device - 1)];
+  if (device == static_cast<int>(devices.size())) {
+    open_silent();
+    return;
+  }
+  g_device_name = chosen;
+  bool opened = false;
+  if (platform_backend() == BACKEND_WINDOW) {
+    opened = open_sdl_device(SDL_GetNumAudioDevices(0) > 0 ? chosen.c_str() : nullptr);
+  } else if (!platform::test_devices_refused()) {
+    open_silent();
+    g_device_name = chosen;
+    opened = true;
+  }
+  if (!opened) {
+    g_device = DEVICE_NONE;
+    sound_error = SOUND_ERR_DEVICE;
+  }
+}
+
+void sound_open_silent() {
+  sound_error = 0;
+  open_silent();
+}
+
+const char* sound_device_name() { return g_device_name.c_str(); }
+
+const char* sound_player_banner() {
+  return "> libopenmpt " OPENMPT_API_VERSION_STRING " module player, by the OpenMPT project";
+}
+
+SoundModule* sound_load_xm(const char* file_name) {
+  sound_error = 0;
+  FILE* file = open_data_file(file_name, "rb");
+  if (file == nullptr) {
+    sound_error = SOUND_ERR_FILE;
+    return nullptr;
+  }
+  std::vector<uint8_t> data;
+  uint8_t block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    data.insert(data.end(), block, block + got);
+    if (static_cast<long>(data.size()) > MAX_MODULE_BYTES) break;
+  }
+  bool failed = std::ferror(file) != 0 || static_cast<long>(data.size()) > MAX_MODULE_BYTES;
+  std::fclose(file);
+  if (failed) {
+    sound_error = SOUND_ERR_FILE;
+    return nullptr;
+  }
+  int error = 0;
+  openmpt_module* mod =
+      openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent, nullptr,
+                                         openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+  if (mod == nullptr) {
+    sound_error = SOUND_ERR_MODULE;
+    return nullptr;
+  }
+  const char* type = openmpt_module_get_metadata(mod, "type");
+  bool is_xm = type != nullptr && std::strcmp(type, "xm") == 0;
+  openmpt_free_string(type);
+  if (!is_xm) {
+    openmpt_module_destroy(mod);
+    sound_error = SOUND_ERR_MODULE;
+    return nullptr;
+  }
+  // At its end the song goes on from its restart position, for ever.
+  openmpt_module_set_repeat_count(mod, -1);
+  // No dither noise: the same samples on every run.
+  openmpt_module_ctl_set_integer(mod, "dither", 0);
+  openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
+                                  gain_millibel(g_amplification));
+  return new SoundModule{mod};
+}
+
+void sound_print_error(int code) {
+  switch (code) {
+    case SOUND_ERR_FILE: console_printf("file error\r\n"); break;
+    case SOUND_ERR_MODULE: console_printf("not a valid XM module\r\n"); break;
+    case SOUND_ERR_NO_MODULE: console_printf("no module loaded\r\n"); break;
+    case SOUND_ERR_DEVICE: console_printf("sound device error\r\n"); break;
+    default: console_printf("error %d\r\n", code); break;
+  }
+}
+
+void sound_set_amplification(int amplification) {
+  g_amplification = amplification;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_playing != nullptr)
+    openmpt_module_set_render_param(g_playing->mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
+                                    gain_millibel(amplification));
+}
+
+void sound_play_module(SoundModule* module) {
+  sound_error = 0;
+  if (platform_backend() == BACKEND_TEST) platform::test_restart_count();
+  if (module == nullptr) {
+    // The test backend plays its scripted timeline instead of a module.
+    if (platform_backend() != BACKEND_TEST) sound_error = SOUND_ERR_NO_MODULE;
+    return;
+  }
+  if (g_device == DEVICE_NONE) open_silent();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    openmpt_module_set_position_order_row(module->mod, 0, 0);
+    openmpt_module_set_render_param(module->mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
+                                    gain_millibel(g_amplification));
+    g_playing = module;
+    g_frame_remainder = 0;
+    g_rendered_frames = 0;
+    g_ring_count = 0;
+    g_ring_next = 0;
+    g_callback_seen = false;
+    if (!platform::test_timeline_active()) {
+      music_position.store(0);
+      music_row.store(0);
+    }
+  }
+  if (g_device == DEVICE_SDL && !platform::clock_is_virtual()) {
+    g_on_device.store(true);
+    SDL_PauseAudioDevice(g_sdl_device, 0);
+  } else {
+    g_on_clock.store(true);
+  }
+  platform::timer_wake();
+}
+
+void sound_stop_output() {
+  g_on_clock.store(false);
+  g_on_device.store(false);
+  close_sdl_device();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_playing = nullptr;
+  }
+  if (g_device != DEVICE_NONE) g_device = DEVICE_SILENT;
+  platform::timer_wake();
+}
+
+void sound_free_module(SoundModule* module) {
+  if (module == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_playing == module) {
+      g_playing = nullptr;
+      g_on_clock.store(false);
+    }
+  }
+  if (g_on_device.load() && g_playing == nullptr) {
+    g_on_device.store(false);
+    close_sdl_device();
+  }
+  openmpt_module_destroy(module->mod);
+  delete module;
+}
+
+int platform_audio_rate() { return g_rate; }
+
+namespace platform {
+
+bool sound_runs_on_clock() { return g_on_clock.load(); }
+bool sound_follows_device() { return g_on_device.load(); }
+
+void sound_advance_clocks(int32_t clocks) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_playing == nullptr || clocks <= 0) return;
+  // rate x clocks / 1193182 frames, the fraction carried to the next call, so
+  // every run meets the same positions on the same ticks.
+  g_frame_remainder += static_cast<int64_t>(g_rate) * clocks;
+  int frames = static_cast<int>(g_frame_remainder / PIT_HZ);
+  g_frame_remainder %= PIT_HZ;
+  if (frames <= 0) return;
+  g_tick_audio.resize(static_cast<size_t>(frames) * 2);
+  render_frames(g_playing->mod, g_tick_audio.data(), frames);
+  publish_position(g_playing->mod);
+  if (clock_is_virtual()) deliver_audio(g_tick_audio.data(), frames);
+}
+
+void sound_update_heard_position() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_playing == nullptr || !g_callback_seen || g_ring_count == 0 ||
+      test_timeline_active())
+    return;
+  // At a callback the device starts on the buffer given before, so the frame
+  // heard lags the frames rendered by one buffer, then moves on in real time.
+  double elapsed = std::chrono::duration<double>(Clock::now() - g_callback_time).count();
+  int64_t heard = g_callback_frames - DEVICE_BUFFER_FRAMES + static_cast<int64_t>(elapsed * g_rate);
+  if (heard > g_callback_frames) heard = g_callback_frames;
+  if (heard < 0) return;  // the first row is not heard yet
+  // The chunk that holds the frame heard: the first noted end beyond it.
+  const RingEntry* found = nullptr;
+  for (int i = 0; i < g_ring_count; ++i) {
+    const RingEntry& entry = g_ring[(g_ring_next - g_ring_count + i + RING_SIZE) % RING_SIZE];
+    if (entry.end_frame > heard) {
+      found = &entry;
+      break;
+    }
+  }
+  if (found == nullptr) found = &g_ring[(g_ring_next - 1 + RING_SIZE) % RING_SIZE];
+  music_position.store(found->order);
+  music_row.store(static_cast<uint16_t>(found->row + 1));
+}
+
+void sound_shutdown() {
+  sound_stop_output();
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace platform
+
+}  // namespace vexil
