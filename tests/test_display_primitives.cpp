@@ -82,8 +82,8 @@ void reference_blit(std::vector<uint8_t>& page, int top, int left, const uint8_t
 }
 
 TEST(BlitKeyed, CutAtTheClipRectangleLikeThePerPixelWalk) {
-  const int width = 22, height = 13;  // rows of 24 bytes
-  std::vector<uint8_t> sprite(24 * height);
+  const int height = 13;
+  std::vector<uint8_t> sprite(72 * height);
   for (size_t i = 0; i < sprite.size(); ++i) sprite[i] = static_cast<uint8_t>(i * 37 % 7 * 40);
   struct Case {
     int top, left, x_min, x_end, y_min, y_end;
@@ -91,16 +91,28 @@ TEST(BlitKeyed, CutAtTheClipRectangleLikeThePerPixelWalk) {
   const Case cases[] = {
       {-5, -7, 0, 320, 0, 200},   {190, 300, 0, 320, 0, 200}, {50, 50, 55, 60, 52, 58},
       {0, 0, 0, 320, 0, 200},     {-12, 100, 0, 320, 0, 200}, {100, -23, 0, 320, 0, 200},
-      {10, 10, 0, 0, 0, 200},     {10, 10, 30, 20, 0, 200},
+      {10, 10, 0, 0, 0, 200},     {10, 10, 30, 20, 0, 200},   {20, 3, 5, 300, 21, 30},
   };
-  for (const Case& c : cases) {
-    std::vector<uint8_t> page(64000, BACKGROUND), want(64000, BACKGROUND);
-    blit_keyed(page.data(), c.top, c.left, sprite.data(), width, height, c.x_min, c.x_end, c.y_min,
-               c.y_end, 0);
-    reference_blit(want, c.top, c.left, sprite.data(), width, height, c.x_min, c.x_end, c.y_min,
-                   c.y_end, 0);
-    EXPECT_EQ(page, want) << c.top << "," << c.left;
-  }
+  for (int width : {22, 70})
+    for (int key : {0, 120, -3})
+      for (const Case& c : cases) {
+        std::vector<uint8_t> page(64000, BACKGROUND), want(64000, BACKGROUND);
+        blit_keyed(page.data(), c.top, c.left, sprite.data(), width, height, c.x_min, c.x_end,
+                   c.y_min, c.y_end, key);
+        reference_blit(want, c.top, c.left, sprite.data(), width, height, c.x_min, c.x_end,
+                       c.y_min, c.y_end, key);
+        EXPECT_EQ(page, want) << c.top << "," << c.left << " width " << width << " key " << key;
+      }
+}
+
+TEST(BlitKeyed, SpriteReadFromItsOwnPageWalksByteByByte) {
+  // The sprite starts three bytes before its destination: each copied byte
+  // is read again three columns on, as in the per-pixel walk.
+  std::vector<uint8_t> page(64000), want(64000);
+  for (int p = 0; p < 64000; ++p) page[p] = want[p] = static_cast<uint8_t>(p % 13);
+  blit_keyed(page.data(), 5, 40, page.data() + 5 * 320 + 37, 64, 1, 0, 320, 0, 200, 0);
+  reference_blit(want, 5, 40, want.data() + 5 * 320 + 37, 64, 1, 0, 320, 0, 200, 0);
+  EXPECT_EQ(page, want);
 }
 
 }  // namespace
