@@ -8,10 +8,9 @@
 #include "assets/mesh.h"
 #include "common/buffers.h"
 #include "common/numeric.h"
-#include "common/rand.h"
 #include "common/timing.h"
-#include "display/primitives.h"
 #include "display/screen.h"
+#include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "frame/clock.h"
 #include "render/fill.h"
@@ -30,7 +29,6 @@ constexpr float LIGHT_STEP = 0.06f;
 constexpr int32_t LOGO_W = 220;
 constexpr int32_t LOGO_H = 60;
 constexpr int32_t FLASH_FLICKER = 29;
-constexpr int32_t FLICKER_COUNT = 200;
 
 // Per-frame steps of the rotating objects, about z, y and x.
 constexpr float OBJECT_STEPS[ROTATING_OBJECTS][3] = {
@@ -44,20 +42,6 @@ float light_angle;
 int32_t script_index;
 int32_t fade_level;
 float object_angles[ROTATING_OBJECTS][3];  // about z, y, x
-
-void turn_light() {
-  Light* light = vexil_set.light;
-  if (light == nullptr) return;
-  Vec3 d = rotate_zyx(Vec3{light->ux, light->uy, light->uz}, light_angle, light_angle, light_angle);
-  light->dx = d.x;
-  light->dy = d.y;
-  light->dz = d.z;
-}
-
-bool face_in_object(const Face* f, int32_t vertex_count) {
-  return f->i0 >= 0 && f->i0 < vertex_count && f->i1 >= 0 && f->i1 < vertex_count &&
-         f->i2 >= 0 && f->i2 < vertex_count;
-}
 
 void draw_object(int32_t k, const CameraBasis* basis) {
   Mesh* mesh = &vexil_set.objects[k];
@@ -76,15 +60,12 @@ void draw_object(int32_t k, const CameraBasis* basis) {
   const Light* light = vexil_set.light;
   for (int32_t f = 0; f < mesh->face_count; ++f) {
     const Face* face = &mesh->faces[f];
-    if (!face_in_object(face, mesh->vertex_count)) continue;
     Vertex* a = &verts[face->i0];
     Vertex* b = &verts[face->i1];
     Vertex* c = &verts[face->i2];
-    if (light != nullptr) {
-      vertex_shade(a, light, shade_scale);
-      vertex_shade(b, light, shade_scale);
-      vertex_shade(c, light, shade_scale);
-    }
+    vertex_shade(a, light, shade_scale);
+    vertex_shade(b, light, shade_scale);
+    vertex_shade(c, light, shade_scale);
     if (k < 4) {
       fill_tri_gouraud_z(trunc_to_int(a->sx), trunc_to_int(a->sy), trunc_to_int(a->depth),
                          trunc_to_int(b->sx), trunc_to_int(b->sy), trunc_to_int(b->depth),
@@ -92,23 +73,17 @@ void draw_object(int32_t k, const CameraBasis* basis) {
                          a->shade + colour_base, b->shade + colour_base, c->shade + colour_base,
                          frame_buf);
     } else {
-      fill_tri_textured_z(trunc_to_int(a->sx), trunc_to_int(a->sy), trunc_to_int(a->u),
-                          trunc_to_int(a->v), trunc_to_int(b->sx), trunc_to_int(b->sy),
-                          trunc_to_int(b->u), trunc_to_int(b->v), trunc_to_int(c->sx),
-                          trunc_to_int(c->sy), trunc_to_int(c->u), trunc_to_int(c->v), 128,
-                          tex_boxtxt, 0, trunc_to_int(a->depth), trunc_to_int(b->depth),
-                          trunc_to_int(c->depth), frame_buf);
+      fill_face_textured(a, b, c, false, 128, tex_boxtxt, frame_buf);
     }
   }
 }
 
 void draw_objects() {
-  const CameraScript* script = vexil_script;
-  // A script of fewer than two frames still gives a camera while it has one;
-  // with none there is nothing to look through and no object is drawn.
-  if (script == nullptr || script->frames == nullptr || script->frame_count < 1) return;
-  int32_t frame = script_index < script->frame_count ? script_index : 0;
-  CameraBasis basis = camera_from_frame(&script->frames[frame]);
+  // A script of one frame still gives a camera; with none there is nothing
+  // to look through and no object is drawn.
+  const CameraFrame* frame = script_frame(vexil_script, script_index);
+  if (frame == nullptr) return;
+  CameraBasis basis = camera_from_frame(frame);
   int32_t count = vexil_set.objects != nullptr ? vexil_set.object_count : 0;
   if (count > OBJECTS_DRAWN) count = OBJECTS_DRAWN;
   for (int32_t k = 0; k < count; ++k) draw_object(k, &basis);
@@ -158,7 +133,7 @@ void scene_opening() {
     std::memcpy(frame_buf, backdrop_buf, PAGE_BYTES);
     tunnel_fill_keyed(tunnel_offset, tunnel_angle, tunnel_depth, TUNNEL_KEY, tex_introwrl,
                       frame_buf);
-    turn_light();
+    turn_light(vexil_set.light, light_angle);
     light_angle = advance_angle(light_angle, LIGHT_STEP);
     tunnel_offset += TUNNEL_STEP;
     draw_objects();
@@ -170,12 +145,7 @@ void scene_opening() {
 
     advance_object_angles();
 
-    if (music_position.load() >= 1) {
-      int32_t r1 = demo_rand();
-      int32_t r2 = demo_rand();
-      blit_keyed(frame_buf, 75 - r2 % 10, 55 - r1 % 10, picture_buf, LOGO_W, LOGO_H, 0, SCREEN_W,
-                 0, SCREEN_H, 0);
-    }
+    if (music_position.load() >= 1) draw_caption(picture_buf, LOGO_W, LOGO_H, 55, 75);
     // The end is tested after composing: this last frame is never shown.
     if (music_position.load() >= 2) break;
 
@@ -190,10 +160,9 @@ void scene_opening() {
       fade_level += 2;
     }
     palette_scale(palette_aux, palette_work, flicker_table[flicker_index]);
-    if (++flicker_index >= FLICKER_COUNT) flicker_index = 0;
+    advance_flicker_index();
     // The index starts at 1, so script frame 0 is first seen after the wrap.
-    if (++script_index >= (vexil_script != nullptr ? vexil_script->frame_count : 0))
-      script_index = 0;
+    script_index = next_script_index(script_index, vexil_script);
   }
   white_palette(palette_aux);
 }

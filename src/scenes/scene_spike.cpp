@@ -4,11 +4,11 @@
 #include "assets/gif.h"
 #include "assets/mesh.h"
 #include "common/buffers.h"
-#include "common/rand.h"
 #include "common/timing.h"
 #include "display/primitives.h"
 #include "display/screen.h"
 #include "effects/envmap.h"
+#include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "frame/clock.h"
 #include "render/pipeline.h"
@@ -26,7 +26,6 @@ constexpr int32_t STRIP_H = 244;
 constexpr int32_t STRIP_STEP = 2;
 constexpr int32_t CREDITS_W = 300;
 constexpr int32_t CREDITS_H = 80;
-constexpr int32_t FLICKER_COUNT = 200;
 constexpr float SPIKE_CENTRE_X = 75.0f;
 
 int32_t animation_frame;
@@ -93,10 +92,7 @@ void scene_spike() {
     for (const Credit& credit : CREDITS) {
       if (music_position.load() != credit.position) continue;
       std::memcpy(palette_target, scratch_buf_a + credit.palette_offset, PALETTE_BYTES);
-      int32_t r1 = demo_rand();
-      int32_t r2 = demo_rand();
-      blit_keyed(frame_buf, 65 - r2 % 10, 15 - r1 % 10, *credit.caption_buf + credit.caption_offset,
-                 CREDITS_W, CREDITS_H, 0, SCREEN_W, 0, SCREEN_H, 0);
+      draw_caption(*credit.caption_buf + credit.caption_offset, CREDITS_W, CREDITS_H, 15, 65);
     }
     // Tested before presenting: the frame composed now is dropped.
     if (music_position.load() > 4 && music_row.load() > 31) {
@@ -110,7 +106,7 @@ void scene_spike() {
     if (esc_pressed.load()) abort_demo();
 
     palette_scale(palette_aux, palette_target, flicker_table[flicker_index]);
-    if (++flicker_index >= FLICKER_COUNT) flicker_index = 0;
+    advance_flicker_index();
   }
 }
 

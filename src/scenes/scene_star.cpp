@@ -4,11 +4,11 @@
 #include "assets/gif.h"
 #include "assets/mesh.h"
 #include "common/buffers.h"
-#include "common/rand.h"
 #include "common/timing.h"
 #include "display/primitives.h"
 #include "display/screen.h"
 #include "effects/envmap.h"
+#include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "frame/clock.h"
 #include "render/pipeline.h"
@@ -23,7 +23,6 @@ constexpr int32_t ANIMATION_STEPS = 24;  // play00..play12..play01, then play00 
 constexpr int32_t REPEATS = 3;           // each animation frame is shown three times
 constexpr int32_t CAPTION_W = 140;
 constexpr int32_t CAPTION_H = 60;
-constexpr int32_t FLICKER_COUNT = 200;
 constexpr float STAR_CENTRE_X = 274.0f;
 
 int32_t animation_step;
@@ -57,10 +56,7 @@ void scene_star() {
     flash_negative_half();
     advance_spin_angles(&star_angles);
 
-    int32_t r1 = demo_rand();
-    int32_t r2 = demo_rand();
-    blit_keyed(frame_buf, 75 - r2 % 10, 5 - r1 % 10, scratch_buf_b, CAPTION_W, CAPTION_H, 0,
-               SCREEN_W, 0, SCREEN_H, 0);
+    draw_caption(scratch_buf_b, CAPTION_W, CAPTION_H, 5, 75);
 
     show_page(frame_buf);
     wait_tick();
@@ -72,7 +68,7 @@ void scene_star() {
       return;
     }
     palette_scale(palette_aux, palette_target, flicker_table[flicker_index]);
-    if (++flicker_index >= FLICKER_COUNT) flicker_index = 0;
+    advance_flicker_index();
   }
 }
 
