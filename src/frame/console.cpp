@@ -40,6 +40,7 @@ void console_printf(const char* format, ...) {
 
 const char* title_line() { return TITLE_LINE; }
 const char* version_text() { return VERSION_TEXT; }
+const char* contact_line() { return CONTACT_LINE; }
 
 void print_title_block(bool trailing_empty) {
   console_printf("%s\r\n\r\n", TITLE_LINE);

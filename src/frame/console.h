@@ -10,8 +10,10 @@ void console_printf(const char* format, ...);
 // the contact line; with trailing_empty, an empty line after the contact line.
 void print_title_block(bool trailing_empty);
 
-// The title banner line and the version string, without line ends (the log header uses them).
+// The title banner line, the version string and the contact line, without
+// line ends (the log header uses them).
 const char* title_line();
 const char* version_text();
+const char* contact_line();
 
 }  // namespace vexil

@@ -1,0 +1,78 @@
+// Runs the show as a child process: its stdout bytes, its exit code, and a way to signal it.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vexil::testing {
+
+struct RunResult {
+  std::string out;   // everything written to stdout
+  int code = -1;     // exit code, or -1 when it died of a signal or timed out
+  bool timed_out = false;
+  double seconds = 0;  // from start to exit
+};
+
+// Starts `argv` (argv[0] the program) with stdin from /dev/null, stderr to
+// /dev/null, in `cwd` when given, with `env` entries added ("NAME=value").
+// `on_output` is called with the output so far each time more arrives; it
+// may send the child a signal through the pid given.
+inline RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd = "",
+                             const std::vector<std::string>& env = {}, double timeout_s = 60,
+                             const std::function<void(pid_t, const std::string&)>& on_output = {}) {
+  RunResult result;
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) return result;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null_in = open("/dev/null", O_RDONLY);
+    int null_err = open("/dev/null", O_WRONLY);
+    dup2(null_in, 0);
+    dup2(pipe_fd[1], 1);
+    dup2(null_err, 2);
+    close(pipe_fd[0]);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(pipe_fd[1]);
+  for (;;) {
+    double left = timeout_s - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (left <= 0) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd p = {pipe_fd[0], POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(left * 1000) + 1);
+    if (ready <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(pipe_fd[0], buf, sizeof buf);
+    if (n <= 0) break;
+    result.out.append(buf, static_cast<size_t>(n));
+    if (on_output) on_output(pid, result.out);
+  }
+  close(pipe_fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!result.timed_out && WIFEXITED(status)) result.code = WEXITSTATUS(status);
+  return result;
+}
+
+}  // namespace vexil::testing
