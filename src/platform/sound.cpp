@@ -52,6 +52,7 @@ SDL_AudioDeviceID g_sdl_device = 0;
 int g_rate = DEFAULT_RATE;
 bool g_stereo = true;
 int g_amplification = 200;
+bool g_device_failed = false;  // the chosen device did not open: there is nothing to play on
 
 std::mutex g_mutex;  // the playing module, the render remainder and the position ring
 SoundModule* g_playing = nullptr;
@@ -248,7 +249,10 @@ int ask_choice(const char* prompt, int count) {
 
 }  // namespace
 
-void sound_init(int) { sound_error = 0; }
+void sound_init(int) {
+  sound_error = 0;
+  g_device_failed = false;
+}
 
 void sound_autodetect() {
   sound_error = 0;
@@ -310,6 +314,7 @@ void sound_setup_screen() {
   }
   if (!opened) {
     g_device = DEVICE_NONE;
+    g_device_failed = true;
     sound_error = SOUND_ERR_DEVICE;
   }
 }
@@ -396,8 +401,9 @@ void sound_play_module(SoundModule* module) {
   sound_error = 0;
   if (platform_backend() == BACKEND_TEST) platform::test_restart_count();
   if (module == nullptr) {
-    // The test backend plays its scripted timeline instead of a module.
-    if (platform_backend() != BACKEND_TEST) sound_error = SOUND_ERR_NO_MODULE;
+    // The test backend plays its scripted timeline instead of a module, as
+    // long as no device failed to open.
+    if (platform_backend() != BACKEND_TEST || g_device_failed) sound_error = SOUND_ERR_NO_MODULE;
     return;
   }
   if (g_device == DEVICE_NONE) open_silent();
