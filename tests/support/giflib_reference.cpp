@@ -1,35 +1,12 @@
 // giflib's decoder over bytes in memory, as the reference the tests compare with.
 #include "support/giflib_reference.h"
 
-#include <gif_lib.h>
-
-#include <cstring>
-
 namespace vexil::testing {
 
-namespace {
-
-struct MemorySource {
-  const uint8_t* data;
-  size_t size;
-  size_t pos;
-};
-
-int read_memory(GifFileType* gif, GifByteType* buf, int n) {
-  auto* src = static_cast<MemorySource*>(gif->UserData);
-  size_t k = static_cast<size_t>(n);
-  if (k > src->size - src->pos) k = src->size - src->pos;
-  std::memcpy(buf, src->data + src->pos, k);
-  src->pos += k;
-  return static_cast<int>(k);
-}
-
-}  // namespace
-
 bool giflib_decode(const std::vector<uint8_t>& file, ReferenceImage* out) {
-  MemorySource src{file.data(), file.size(), 0};
+  GiflibMemory src{file.data(), file.size(), 0};
   int error = 0;
-  GifFileType* gif = DGifOpen(&src, read_memory, &error);
+  GifFileType* gif = DGifOpen(&src, giflib_read_memory, &error);
   if (gif == nullptr) return false;
   bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount >= 1;
   if (ok) {
