@@ -1,11 +1,449 @@
-// Placeholder: the meshes and camera flights of the pack.
-#include "assets/commands.h"
-
+// The pack's meshes and camera flights: one shape routine per file, one table, and the obj export.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "assets/commands.h"
+#include "assets/mesh.h"
+#include "assets/mesh_pack.h"
+#include "assets/mesh_shapes.h"
 
 namespace vexil::tools {
 
-int build_models(const char*) { return 0; }
-int cmd_obj(int, char**) { std::fprintf(stderr, "vexil-assets: obj is not built yet\n"); return 1; }
+namespace {
+
+constexpr double TAU = 6.283185307179586;
+
+// Positions are designed in the show's axes and units, that is as the scenes
+// see them after the loader's transform. The scripted-camera scenes (opening,
+// prince, radio) have y up; the fixed-camera scenes project y downwards, so
+// their shapes are built y up and turned over with `y_down`.
+void y_down(MeshObject* o) {
+  mesh_warp(o, [](MeshPoint p) { return MeshPoint{p.x, -p.y, p.z}; });
+  mesh_orient_outward(o);
+}
+
+// Normals come from the loader as unit vectors from the object's origin, and
+// most scenes turn objects about that origin: every shape that turns or is
+// shaded is centred on it.
+
+// Scenes whose visibility test keeps faces of the other orientation (the
+// prince and radio flights and the house) get their faces reversed.
+void inward(std::vector<MeshObject>* objects) {
+  for (MeshObject& o : *objects) mesh_flip(&o);
+}
+
+double smooth_noise(MeshPoint p, double f) {
+  return std::sin(f * p.x + 1.7 * std::sin(0.5 * f * p.z)) * std::sin(1.3 * f * p.y + 0.7) +
+         0.5 * std::sin(2.1 * f * p.z + std::cos(1.1 * f * p.x));
+}
+
+// Opening: a gyroscope of a core and two rings that turn about the origin,
+// a still ring around them (shaded with the colours 0..126), a textured box
+// under them, and two objects the scene never draws (the seventh one is the
+// one the loader jitters).
+void make_vexil00(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject core = mesh_icosphere(2, 9.0, 128);
+  mesh_warp(&core, [](MeshPoint p) {
+    double r = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    double k = 1.0 + 0.12 * smooth_noise({p.x / r, p.y / r, p.z / r}, 4.0);
+    return MeshPoint{p.x * k, p.y * k, p.z * k};
+  });
+  MeshObject ring1 = mesh_torus(19.0, 2.2, 32, 6, 128);
+  MeshObject ring2 = mesh_torus(29.0, 2.2, 40, 6, 128);
+  mesh_warp(&ring2, [](MeshPoint p) { return MeshPoint{p.x, p.z, -p.y}; });  // stands upright
+  mesh_orient_outward(&ring2);
+  MeshObject halo = mesh_torus(44.0, 3.0, 40, 6, 128);
+  mesh_warp(&halo, [](MeshPoint p) { return MeshPoint{p.x, p.y * 0.6 - 6.0, p.z}; });
+  MeshObject box = mesh_box({-12, -52, -12}, {12, -36, 12}, 2, 128);
+  MeshObject unused = mesh_icosphere(0, 4.0, 128);
+  mesh_move(&unused, 0, 80, 0);
+  MeshObject jittered = mesh_icosphere(0, 6.0, 128);
+  *objects = {core, ring1, ring2, halo, box, unused, jittered};
+  *light = {-120, 160, -200};
+}
+
+// Star: twelve smooth spikes on a geodesic ball, tips 32 units out, so that
+// at a distance of 128 it keeps inside the right part of the screen.
+void make_star(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject star = mesh_icosphere(3, 1.0, 256);
+  const double t = (1.0 + std::sqrt(5.0)) / 2.0, n = std::sqrt(1.0 + t * t);
+  const MeshPoint tips[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  mesh_warp(&star, [&](MeshPoint p) {
+    double best = -1;
+    for (const MeshPoint& q : tips) best = std::max(best, (p.x * q.x + p.y * q.y + p.z * q.z) / n);
+    const double c = 0.86;
+    double s = best > c ? std::pow((best - c) / (1 - c), 1.6) : 0.0;
+    double r = 13.0 + (32.0 - 13.0) * s;
+    return MeshPoint{p.x * r, p.y * r, p.z * r};
+  });
+  *objects = {star};
+  *light = {0, 0, -100};
+}
+
+// Spike: a four-ribbed spindle twisted one and a half turns, 88 units long.
+void make_spike(std::vector<MeshObject>* objects, MeshPoint* light) {
+  std::vector<MeshPoint> profile;
+  const int rows = 28;
+  for (int i = 0; i <= rows; ++i) {
+    double y = -44.0 + 88.0 * i / rows;
+    double r = (i == 0 || i == rows) ? 0.0 : 12.0 * std::pow(1.0 - (y / 44.0) * (y / 44.0), 0.8);
+    profile.push_back({r, y, 0});
+  }
+  MeshObject spike = mesh_lathe(profile, 24, 256);
+  mesh_warp(&spike, [](MeshPoint p) {
+    double a = std::atan2(p.z, p.x);
+    double k = 0.55 + 0.45 * std::cos(4.0 * (a - 1.5 * TAU * (p.y + 44.0) / 88.0));
+    return MeshPoint{p.x * k, p.y, p.z * k};
+  });
+  mesh_warp(&spike, [](MeshPoint p) { return MeshPoint{p.y, -p.x, p.z}; });  // lies along x at rest
+  y_down(&spike);
+  *objects = {spike};
+  *light = {0, 0, -100};
+}
+
+// Prince: a chess prince on a plinth, centred on the origin, and a ring that
+// tumbles about the origin through it (environment-mapped).
+void make_prince(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject ring = mesh_torus(40.0, 3.0, 40, 6, 256);
+  const std::vector<MeshPoint> profile = {
+      {20, -50, 0}, {20, -45, 0}, {16, -42, 0}, {15, -38, 0}, {11, -34, 0}, {9, -20, 0}, {8, -5, 0},
+      {7, 10, 0},   {11, 14, 0},  {12, 17, 0},  {8, 20, 0},   {7, 24, 0},   {11, 30, 0}, {12, 36, 0},
+      {9, 40, 0},   {5, 42, 0},   {3, 45, 0},   {4, 48, 0},   {0, 50, 0}};
+  MeshObject figure = mesh_lathe(profile, 24, 256);
+  MeshObject plinth = mesh_box({-30, -62, -30}, {30, -50, 30}, 2, 256);
+  *objects = {ring, figure, plinth};
+  inward(objects);
+  *light = {-150, 200, -250};
+}
+
+// Brain: two wrinkled hemispheres and the cerebellum, 32 units front to back;
+// the scene scales it by up to 3.8 and turns it about the vertical axis.
+void make_brain(std::vector<MeshObject>* objects, MeshPoint* light) {
+  objects->clear();
+  std::vector<MeshPoint> circle;
+  for (int i = 0; i <= 14; ++i) {
+    double a = TAU / 2 * i / 14;
+    circle.push_back({std::sin(a), -std::cos(a), 0});
+  }
+  for (int side : {-1, 1}) {
+    MeshObject half = mesh_lathe(circle, 28, 256);
+    mesh_warp(&half, [side](MeshPoint p) {
+      double bump = 1.0 + 0.06 * smooth_noise(p, 6.0) + 0.03 * smooth_noise(p, 13.0);
+      double x = p.x * 6.8 * bump, y = p.y * 10.5 * bump, z = p.z * 16.0 * bump;
+      if (y < -6.0) y = -6.0 + (y + 6.0) * 0.45;                      // flatter underside
+      if (x * side < -5.0) x = side * -5.0 + (x + side * 5.0) * 0.3;  // flat face at the fissure
+      return MeshPoint{x + side * 7.0, y + 1.5, z};
+    });
+    objects->push_back(half);
+  }
+  MeshObject small = mesh_icosphere(2, 1.0, 256);
+  mesh_warp(&small, [](MeshPoint p) {
+    double bump = 1.0 + 0.05 * smooth_noise(p, 9.0);
+    return MeshPoint{p.x * 9.0 * bump, p.y * 4.0 * bump - 5.5, p.z * 5.5 * bump + 10.0};
+  });
+  objects->push_back(small);
+  for (MeshObject& o : *objects) y_down(&o);
+  *light = {-100, -120, -200};
+}
+
+// Star path: 28 points on a five-petalled loop, no faces; the scene stamps a
+// sprite at each and scales the loop by 1.5 .. 3.
+void make_starpth(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject path;
+  for (int i = 0; i < 28; ++i) {
+    double a = TAU * i / 28;
+    double r = 23.0 + 4.0 * std::sin(5.0 * a);
+    path.vertices.push_back({r * std::cos(a), r * std::sin(a), 4.0 * std::sin(2.0 * a), 0, 0});
+  }
+  *objects = {path};
+  *light = {0, 0, -1};
+}
+
+// Glass ball: a textured inner sphere, three bands around it and a cage of
+// every other face of a geodesic sphere, the last two seen as translucent.
+void make_ball(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject inner = mesh_icosphere(3, 28.0, 256);
+  MeshObject bands;
+  for (int axis = 0; axis < 3; ++axis) {
+    MeshObject band = mesh_torus(38.0, 1.0, 24, 4, 256);
+    mesh_warp(&band, [axis](MeshPoint p) {
+      MeshPoint q = {p.x, p.y * 3.5, p.z};  // a flat band, 7 units wide
+      if (axis == 1) q = {q.y, q.x, q.z};
+      if (axis == 2) q = {q.x, q.z, q.y};
+      return q;
+    });
+    mesh_orient_outward(&band);
+    mesh_append(&bands, band);
+  }
+  MeshObject sphere = mesh_icosphere(2, 46.0, 256);
+  MeshObject cage;
+  cage.vertices = sphere.vertices;
+  for (size_t i = 0; i < sphere.faces.size(); ++i)
+    if (i % 4 == 3) cage.faces.push_back(sphere.faces[i]);  // the middle triangle of each split face
+  *objects = {inner, bands, cage};
+  *light = {0, 0, -1};
+}
+
+// Radio: a cathedral cabinet (wood), its front panel (grille and dial) and,
+// over it at the origin, a knot that spins on its own.
+void make_radio(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject cabinet = mesh_box({-40, -76, -18}, {40, -40, 18}, 3, 128);
+  std::vector<MeshPoint> arch;
+  for (int i = 0; i <= 16; ++i) {
+    double a = TAU / 2 * i / 16;
+    arch.push_back({40.0 * std::cos(a), -40.0 + 16.0 * std::sin(a), 0});
+  }
+  MeshObject top = mesh_extrude(arch, 36.0, 128);
+  mesh_append(&cabinet, top);
+  MeshObject panel = mesh_box({-33, -71, -20}, {33, -44, -18}, 4, 128);
+  for (double x : {-22.0, 22.0}) {
+    MeshObject knob = mesh_lathe({{4, 0, 0}, {4, 3, 0}, {3, 4, 0}, {0, 4, 0}}, 10, 128);
+    mesh_warp(&knob, [x](MeshPoint p) { return MeshPoint{p.x + x, p.z - 65.0, -20.0 - p.y}; });
+    mesh_orient_outward(&knob);
+    mesh_append(&panel, knob);
+  }
+  // Spins in every direction about the origin: it stays within 20 units,
+  // clear of the arch 24 units down.
+  MeshObject knot = mesh_torus_knot(2, 3, 12.0, 5.0, 2.8, 96, 6, 128);
+  *objects = {panel, cabinet, knot};
+  inward(objects);
+  *light = {-100, 150, -200};
+}
+
+// Puzzle piece: a square with two tabs and two blanks, 10 units thick.
+void make_puzzle(std::vector<MeshObject>* objects, MeshPoint* light) {
+  const double h = 22.0, neck = 4.5, radius = 7.0, centre = 8.0;
+  const MeshPoint corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+  const int tab[4] = {-1, 1, 1, -1};  // bottom and left edges have blanks
+  std::vector<MeshPoint> outline;
+  for (int e = 0; e < 4; ++e) {
+    MeshPoint a = corners[e], b = corners[(e + 1) % 4];
+    double tx = (b.x - a.x) / (2 * h), ty = (b.y - a.y) / (2 * h);
+    double nx = ty * tab[e], ny = -tx * tab[e];  // outward for a tab, inward for a blank
+    auto at = [&](double s, double n) { return MeshPoint{(a.x + b.x) / 2 + tx * s + nx * n, (a.y + b.y) / 2 + ty * s + ny * n, 0}; };
+    const double k = std::sqrt(radius * radius - neck * neck);
+    outline.push_back(a);
+    outline.push_back(at(-neck, 0));
+    double from = std::atan2(-k, -neck), span = TAU - 2 * std::atan2(neck, k);
+    for (int i = 0; i <= 20; ++i) {
+      // Up one side of the neck, round the far side of the knob, down the
+      // other; the knob's frame turns over for a blank by itself.
+      double ang = from - span * i / 20;
+      double s = radius * std::cos(ang), n = centre + radius * std::sin(ang);
+      outline.push_back(at(s, n));
+    }
+    outline.push_back(at(neck, 0));
+  }
+  MeshObject piece = mesh_extrude(outline, 10.0, 256);
+  // The tabs stick out on two sides: centre the piece on its bounding box.
+  double lo_x = 1e9, hi_x = -1e9, lo_y = 1e9, hi_y = -1e9;
+  for (const MeshVertex& v : piece.vertices) {
+    lo_x = std::min(lo_x, v.x);
+    hi_x = std::max(hi_x, v.x);
+    lo_y = std::min(lo_y, v.y);
+    hi_y = std::max(hi_y, v.y);
+  }
+  mesh_move(&piece, -(lo_x + hi_x) / 2, -(lo_y + hi_y) / 2, 0);
+  y_down(&piece);
+  *objects = {piece};
+  *light = {0, 0, -1};
+}
+
+// Split screen: a (2, 3) torus knot 12 units across; the scene scales it by up to 4.
+void make_dual(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject knot = mesh_torus_knot(2, 3, 7.0, 3.5, 1.5, 128, 8, 256);
+  *objects = {knot};
+  *light = {0, 0, -1};
+}
+
+// Feedback blob: a lumpy ball whose texture coordinates look at the page
+// around the screen centre, so that it shows a shrunken copy of the screen.
+void make_amorph(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject blob = mesh_icosphere(2, 1.0, 256);
+  mesh_warp(&blob, [](MeshPoint p) {
+    double r = 10.0 * (1.0 + 0.18 * smooth_noise(p, 2.3));
+    return MeshPoint{p.x * r, p.y * r, p.z * r};
+  });
+  for (MeshVertex& v : blob.vertices) {
+    v.u = std::clamp(160.0 + 9.0 * v.x, 0.0, 319.0);
+    v.v = std::clamp(100.0 + 9.0 * v.y, 0.0, 199.0);
+  }
+  *objects = {blob};
+  *light = {0, 0, -1};
+}
+
+// House: walls, a roof and a chimney, tumbling in the middle of the screen.
+void make_house(std::vector<MeshObject>* objects, MeshPoint* light) {
+  MeshObject house = mesh_box({-22, -22, -16}, {22, 8, 16}, 3, 256);
+  MeshObject roof = mesh_extrude({{-26, 8, 0}, {26, 8, 0}, {0, 30, 0}}, 38.0, 256);
+  MeshObject chimney = mesh_box({10, 14, 4}, {16, 30, 10}, 1, 256);
+  mesh_append(&house, roof);
+  mesh_append(&house, chimney);
+  mesh_move(&house, 0, -4, 0);  // centred on its bounding box
+  y_down(&house);
+  *objects = {house};
+  inward(objects);
+  *light = {0, 0, -1};
+}
+
+// Whirl: a funnel, a spiral around it and a ring outside, each spinning
+// about the vertical axis through the origin (the scene bobs two of them).
+void make_whirl(std::vector<MeshObject>* objects, MeshPoint* light) {
+  std::vector<MeshPoint> profile;
+  for (int i = 0; i <= 12; ++i) {
+    double y = -34.0 + 68.0 * i / 12;
+    profile.push_back({6.0 + 18.0 * std::pow(std::fabs(y) / 34.0, 1.6), y, 0});
+  }
+  MeshObject funnel = mesh_lathe(profile, 24, 256);
+  MeshObject spiral = mesh_tube(
+      [](double t) {
+        // Up the spiral and back down a steeper one outside it, closing the loop.
+        t -= std::floor(t);
+        double a = TAU * 3.0 * t, y = t < 0.8 ? -30.0 + 60.0 * t / 0.8 : 30.0 - 60.0 * (t - 0.8) / 0.2;
+        double r = t < 0.8 ? 38.0 : 38.0 + 7.0 * std::sin((t - 0.8) / 0.2 * TAU / 2);
+        return MeshPoint{r * std::cos(a), y, r * std::sin(a)};
+      },
+      [](double) { return 2.5; }, 120, 4, 256);
+  MeshObject ring = mesh_torus(54.0, 3.5, 40, 6, 256);
+  *objects = {funnel, spiral, ring};
+  for (MeshObject& o : *objects) y_down(&o);
+  *light = {0, 0, -1};
+}
+
+// Flights, in the show's axes (y up); t runs once round the loop.
+FlightFrame flight_vexil00(double t) {
+  double a = TAU * t;
+  double d = 420.0 + 30.0 * std::sin(2 * a);
+  return {{d * std::sin(a), 110.0 + 40.0 * std::sin(3 * a), -d * std::cos(a)}, {0, -8, 0}};
+}
+
+FlightFrame flight_prince(double t) {
+  double a = TAU * t;
+  double d = 520.0 + 40.0 * std::sin(2 * a);
+  return {{d * std::sin(a), 40.0 + 40.0 * std::sin(a + 1.0), -d * std::cos(a)}, {0, -6, 0}};
+}
+
+FlightFrame flight_radio(double t) {
+  double a = TAU * t;
+  double d = 430.0 + 40.0 * std::sin(2 * a);
+  return {{d * std::sin(a), 10.0 + 50.0 * std::sin(3 * a), -d * std::cos(a)},
+          {10.0 * std::sin(a), -30.0 + 6.0 * std::sin(2 * a), 0}};
+}
+
+FlightFrame flight_house(double t) {
+  double a = TAU * t;
+  return {{200.0 * std::sin(a), 60.0, -200.0 * std::cos(a)}, {0, 0, 0}};
+}
+
+std::string join(const char* dir, const char* sub, const char* name) {
+  return std::string(dir) + "/" + sub + "/" + name;
+}
+
+bool write_file(const std::string& path, const void* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+bool write_mesh_file(const char* dir, const char* name, const void* data, size_t size) {
+  std::string path = join(dir, "meshes", name);
+  if (write_file(path, data, size)) return true;
+  std::fprintf(stderr, "vexil-assets: cannot write %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+const ModelFile MODEL_FILES[13] = {
+    {"vexil00.qvr", {2.5, false, true, 128, 128}, make_vexil00},
+    {"spike.qvr", {1.5, false, false, 256, 256}, make_spike},
+    {"Star.qvr", {2.5, false, false, 256, 256}, make_star},
+    {"prince.qvr", {0, true, true, 256, 256}, make_prince},
+    {"brain.qvr", {6.8, false, false, 256, 256}, make_brain},
+    {"starpth.qvr", {3.0, false, false, 1, 1}, make_starpth},
+    {"3dball.qvr", {2.2, false, false, 256, 256}, make_ball},
+    {"radio.qvr", {1.8, false, true, 128, 128}, make_radio},
+    {"puzzle.qvr", {0, true, false, 256, 256}, make_puzzle},
+    {"dual.qvr", {6.0, false, false, 256, 256}, make_dual},
+    {"amorph.qvr", {6.0, false, false, 320, 200}, make_amorph},
+    {"house.qvr", {0, true, false, 256, 256}, make_house},
+    {"whirl.qvr", {0, true, false, 256, 256}, make_whirl},
+};
+
+// Frame counts: one loop in about 13, 20, 23 and 9 seconds at 70 frames a second.
+const FlightFile FLIGHT_FILES[4] = {
+    {"vexil00.vue", 900, flight_vexil00},
+    {"prince.vue", 1400, flight_prince},
+    {"radio.vue", 1600, flight_radio},
+    {"house.vue", 600, flight_house},
+};
+
+std::vector<uint8_t> model_file_bytes(const ModelFile& file) {
+  std::vector<MeshObject> objects;
+  MeshPoint light = {0, 0, -1};
+  file.make(&objects, &light);
+  return qvr_bytes(objects, light, file.layout);
+}
+
+std::string flight_file_text(const FlightFile& file) { return vue_text(flight_loop(file.frames, file.path)); }
+
+int build_models(const char* dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::string(dir) + "/meshes", ec);
+  if (ec) {
+    std::fprintf(stderr, "vexil-assets: cannot create %s/meshes: %s\n", dir, ec.message().c_str());
+    return 1;
+  }
+  for (const ModelFile& file : MODEL_FILES) {
+    std::vector<uint8_t> bytes = model_file_bytes(file);
+    if (!write_mesh_file(dir, file.name, bytes.data(), bytes.size())) return 1;
+  }
+  for (const FlightFile& file : FLIGHT_FILES) {
+    std::string text = flight_file_text(file);
+    if (!write_mesh_file(dir, file.name, text.data(), text.size())) return 1;
+  }
+  return 0;
+}
+
+int cmd_obj(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: vexil-assets obj DIR\n");
+    return 2;
+  }
+  const char* dir = argv[2];
+  std::error_code ec;
+  std::filesystem::create_directories(std::string(dir) + "/obj", ec);
+  int failures = 0;
+  for (int id = 0; id < MESH_FILE_COUNT; ++id) {
+    const ModelFile& file = MODEL_FILES[id];
+    std::string path = join(dir, "meshes", file.name);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Through the show's own loader, so the file shows what the scenes draw
+    // (the loader's jitter of the opening's seventh object included).
+    static MeshSet sets[MESH_FILE_COUNT];
+    if (bytes.empty() || load_mesh_memory(id, bytes.data(), bytes.size(), &sets[id]) != 0) {
+      std::fprintf(stderr, "vexil-assets: %s: missing or not a mesh file the show loads\n", path.c_str());
+      ++failures;
+      continue;
+    }
+    std::string stem = std::filesystem::path(file.name).stem().string();
+    std::string text = obj_text(objects_of_set(sets[id]), file.name, file.layout.tex_u, file.layout.tex_v);
+    std::string out = join(dir, "obj", (stem + ".obj").c_str());
+    if (!write_file(out, text.data(), text.size())) {
+      std::fprintf(stderr, "vexil-assets: cannot write %s\n", out.c_str());
+      ++failures;
+      continue;
+    }
+    std::printf("%s\n", out.c_str());
+  }
+  return failures ? 1 : 0;
+}
 
 }  // namespace vexil::tools
