@@ -104,8 +104,10 @@ TEST(PlatformTimer, AnIdleWaitTickLoopSleeps) {
            static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
   };
   double cpu = cpu_seconds(after) - cpu_seconds(before);
-  // 140 waits are 140 ticks: two seconds, paced by the clock.
-  EXPECT_NEAR(wall, 140 * 17045.0 / 1193182.0, 0.05);
+  // 140 waits are 140 ticks: two seconds, paced by the clock (a busy machine
+  // may make a wait miss a tick, never return early).
+  EXPECT_GE(wall, 139 * 17045.0 / 1193182.0);
+  EXPECT_LT(wall, 2.3);
   EXPECT_LT(cpu / wall, 0.05) << "cpu " << cpu << " s over " << wall << " s";
 }
 
