@@ -8,8 +8,10 @@
 #include "assets/gif.h"
 #include "common/buffers.h"
 #include "common/files.h"
+#include "common/timing.h"
 #include "display/screen.h"
 #include "effects/zoom.h"
+#include "frame/clock.h"
 #include "assets/gif_writer.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"
@@ -129,15 +131,21 @@ SongTimeline show_timeline() {
   return t;
 }
 
-int run_closing(std::string* out) {
-  ::testing::internal::CaptureStdout();
+// Plays the closing scene to its end; with `out`, what it prints is kept.
+int run_closing(std::string* out = nullptr) {
+  if (out != nullptr) ::testing::internal::CaptureStdout();
   int code = -1;
   try {
     scene_closing();
   } catch (const ProgramExit& e) {
     code = e.code;
   }
-  *out = ::testing::internal::GetCapturedStdout();
+  if (out != nullptr) *out = ::testing::internal::GetCapturedStdout();
+  // The exit stopped the clock and closed the screen: put them back (the
+  // timeline, not the freed module, drives the song words) for the next test.
+  set_video_mode(0x13);
+  install_keyboard();
+  timer_add_callback(tick_handler, TICK_DIVISOR);
   return code;
 }
 
@@ -150,9 +158,7 @@ TEST(SceneClosing, FivePhasesTickByTick) {
   SongTimeline t = show_timeline();
   t.install();
   Expected e = expected_closing(t, pics);
-  std::string out;
-  int code = run_closing(&out);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run_closing(), 0);
   ASSERT_EQ(test_frame_count(), static_cast<int>(e.pages.size()));
   int bad_pages = 0, bad_dacs = 0;
   for (int i = 0; i < test_frame_count(); ++i) {
@@ -182,8 +188,7 @@ TEST(SceneClosing, FadeLevelsAndThresholds) {
                      load_picture("images\\cya.gif")};
   SongTimeline t = show_timeline();
   t.install();
-  std::string out;
-  ASSERT_EQ(run_closing(&out), 0);
+  ASSERT_EQ(run_closing(), 0);
   int n = test_frame_count();
   auto first_record_of = [&](const Page& page) {
     for (int i = 0; i < n; ++i)
@@ -267,8 +272,7 @@ TEST(SceneClosing, FarewellWithBlueColour0StillEnds) {
   SongTimeline t;
   t.hold(39, 400, 1, 40);
   t.install();
-  std::string out;
-  int code = run_closing(&out);
+  int code = run_closing();
   set_data_dir(pack_dir().c_str());
   EXPECT_EQ(code, 0);
   // The farewell's 55 ticks: 23 stepping from white until the blue of

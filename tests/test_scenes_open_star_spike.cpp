@@ -205,25 +205,34 @@ TEST(SceneSpike, ShakingCaptionOfEachPosition) {
   dump_records("spike", {0, 5, SPIKE_P2, SPIKE_P2 + SPIKE_P3, SPIKE_P5_START, SPIKE_SHOWN - 1});
 }
 
-TEST(SceneSpike, AnimationAndScrollingStrip) {
-  SpikeRun run;
-  ASSERT_EQ(test_frame_count(), SPIKE_SHOWN);
-  for (int k = 0; k < SPIKE_SHOWN; ++k) {
+TEST(SceneSpike, AnimationAndScrollingStripOverAWholeStripLoop) {
+  start_show_for_test();
+  constexpr int FRAMES = 250;  // past the 244 frames of the strip's loop
+  SongTimeline t;
+  t.hold(2, FRAMES);
+  t.hold(5, 5, 1, 40);
+  t.install();
+  enter_after_white_end(0);
+  scene_spike();
+  ASSERT_EQ(test_frame_count(), FRAMES);
+  int rows[2] = {0, 244};
+  for (int k = 0; k < FRAMES; ++k) {
     const uint8_t* page = test_frame_page(k);
     const uint8_t* clip = clip_frames[(k / 3) % 6];  // always forward, 18 frames a cycle
     int bad = 0;
-    for (int y = 0; y < 200; ++y) {
-      if (y >= 50 && y < 150) continue;  // the credits
+    for (int y = 0; y < 200; ++y)
       for (int x = 160; x < 276; ++x) bad += page[y * 320 + x] != clip[y * 320 + x];
-    }
     EXPECT_EQ(bad, 0) << "frame " << k;
-    if (k >= SPIKE_P2) continue;
     // Two copies of the 32x244 strip, 244 rows apart, 2 rows up a frame.
-    int opaque = 0;
-    int wrong = sprite_mismatches(page, tex_symbols, 32, 244, 280, -2 * k, &opaque);
-    int opaque2 = 0;
-    wrong += sprite_mismatches(page, tex_symbols, 32, 244, 280, 244 - 2 * k, &opaque2);
-    EXPECT_GT(opaque + opaque2, 0);
+    int wrong = 0, opaque = 0;
+    for (int copy = 0; copy < 2; ++copy) {
+      int o = 0;
+      wrong += sprite_mismatches(page, tex_symbols, 32, 244, 280, rows[copy], &o);
+      opaque += o;
+      rows[copy] -= 2;
+      if (rows[copy] == -244) rows[copy] = 244;
+    }
+    EXPECT_GT(opaque, 0);
     EXPECT_EQ(wrong, 0) << "strip in frame " << k;
   }
 }
