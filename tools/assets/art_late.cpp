@@ -245,8 +245,9 @@ void art_house_layer(Canvas* c, int which) {
       if (which == 0) {
         bool check = ((x / 32) + (y / 32)) & 1;
         float r = std::hypot(frac(x / 32.0f) - 0.5f, frac(y / 32.0f) - 0.5f);
-        col = check ? grad(0.35f, {0x002060, 0x1060c0}) : grad(0.2f, {0x000410, 0x002060});
-        if (std::fabs(r - 0.32f) < 0.05f) col = hex(0x60c0ff);
+        float n = fbm(x / 16.0f, y / 16.0f, 16, 3, 141);
+        col = grad((check ? 0.45f : 0.15f) + 0.25f * n + 0.2f * (0.5f - r), {0x000410, 0x002060, 0x1060c0, 0x60c0ff});
+        if (std::fabs(r - 0.32f) < 0.05f) col = grad(1 - std::fabs(r - 0.32f) * 12, {0x1060c0, 0x60c0ff, 0xe8f8ff});
       } else {
         float s = 0.5f + 0.5f * std::sin((x + y) * 2 * PI / 64);
         col = grad(s, {0x100400, 0xe06010, 0xffc060});

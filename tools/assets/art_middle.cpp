@@ -70,8 +70,9 @@ void art_prince_marble(Canvas* c, int) {
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
       float n = fbm(x / 32.0f, y / 32.0f, 8, 5, 41);
-      float vein = std::pow(std::fabs(std::sin((x + y) / 40.0f * PI + n * 9.0f)), 0.35f);
-      pixel(c, x, y) = grad(0.35f + 0.45f * vein, {0x000000, 0x303038, 0x8a8a98, 0xe8e8f0});
+      float vein = std::fabs(std::sin((x + y) / 40.0f * PI + n * 9.0f));
+      float cloud = fbm(x / 16.0f, y / 16.0f, 16, 3, 42);
+      pixel(c, x, y) = grad(0.2f + 0.45f * std::sqrt(vein) + 0.3f * cloud, {0x000000, 0x303038, 0x8a8a98, 0xe8e8f0, 0xffffff});
     }
   }
 }
@@ -82,8 +83,9 @@ void art_prince_gold(Canvas* c, int) {
       float u = frac(x / 32.0f) - 0.5f, v = frac(y / 32.0f) - 0.5f;
       float d = std::fabs(u) + std::fabs(v);
       float n = fbm(x / 16.0f, y / 16.0f, 16, 3, 43);
-      Colour col = grad(0.45f + 0.2f * n, {0x302000, 0x906010, 0xf0c040});
-      if (d < 0.3f) col = grad(0.4f + d, {0x200830, 0x602080, 0xc070e0});
+      float sheen = 0.5f + 0.5f * std::sin((x - y) * 2 * PI / 64);
+      Colour col = grad(0.2f + 0.35f * n + 0.35f * sheen, {0x302000, 0x906010, 0xf0c040, 0xfffff0});
+      if (d < 0.3f) col = grad(0.2f + 2.2f * d * (0.6f + 0.4f * n), {0x200830, 0x602080, 0xc070e0, 0xffe0ff});
       else if (d < 0.36f) col = hex(0xfffff0);
       pixel(c, x, y) = col;
     }
@@ -275,8 +277,9 @@ void art_radio_grill(Canvas* c, int) {
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
       float gx = frac(x / 8.0f) - 0.5f, gy = frac(y / 8.0f) - 0.5f, d = std::hypot(gx, gy);
-      Colour col = grad(0.55f + 0.15f * fbm(x / 8.0f, y / 8.0f, 16, 2, 71), {0x283038, 0x707c88, 0xc8d0d8});
-      if (d < 0.3f) col = grad(d / 0.3f, {0x020304, 0x283038});
+      float brushed = fbm(x / 2.0f, y / 16.0f, 64, 3, 71);
+      Colour col = grad(0.3f + 0.4f * brushed + 0.25f * (1 - y / 128.0f), {0x020304, 0x283038, 0x707c88, 0xc8d0d8, 0xffffff});
+      if (d < 0.3f) col = grad(d / 0.3f, {0x020304, 0x283038, 0x707c88});
       else if (d < 0.36f && gy < 0) col = hex(0xffffff);
       pixel(c, x, y) = col;
     }
@@ -288,7 +291,7 @@ void art_radio_wood(Canvas* c, int) {
     for (int x = 0; x < c->w; ++x) {
       float n = fbm(x / 32.0f, y / 8.0f, 4, 4, 73);
       float ring = 0.5f + 0.5f * std::sin((y + n * 40.0f) / 3.0f);
-      pixel(c, x, y) = grad(0.35f + 0.3f * ring * ring + 0.1f * n, {0x200c04, 0x603010, 0xb07030, 0xf0c080});
+      pixel(c, x, y) = grad(0.15f + 0.55f * ring * ring + 0.3f * n, {0x200c04, 0x603010, 0xb07030, 0xf0c080, 0xfff0d8});
     }
   }
 }

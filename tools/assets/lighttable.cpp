@@ -25,8 +25,7 @@ Colour combine(Colour a, Colour b, int column, LightKind kind, int max_level, in
       return clamp01(add(lit, scale({1, 1, 1}, 0.45f * spec * spec)));
     }
     case LIGHT_GLASS:
-      return clamp01(add({a.r * (0.2f + 0.6f * b.r), a.g * (0.2f + 0.6f * b.g), a.b * (0.2f + 0.6f * b.b)},
-                         scale(b, 0.10f)));
+      return {a.r * (0.2f + 0.6f * b.r), a.g * (0.2f + 0.6f * b.g), a.b * (0.2f + 0.6f * b.b)};
     case LIGHT_FLOOR: return scale(a, 0.06f + 0.94f * column / 255.0f);
     case LIGHT_MIX: return mix(a, b, 0.45f);
   }
