@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "assets/camera.h"
 #include "assets/mesh.h"
 #include "assets/table.h"
 #include "common/buffers.h"
@@ -200,6 +201,63 @@ TEST_F(PrinceScene, StartingAtPosition10ShowsExactlyOneFrame) {
   ASSERT_TRUE(testing::run_scene(scene_prince));
   EXPECT_EQ(test_frame_count(), 1);
   EXPECT_EQ(testing::palette_of(vga_dac), testing::filled_palette(0));
+}
+
+TEST_F(PrinceScene, ScriptsOfOneFrameOrNoneStayInsideTheScript) {
+  ASSERT_NE(prince_script, nullptr);
+  int saved = prince_script->frame_count;
+  ASSERT_GE(saved, 2);
+  // One frame: the first composed frame (index 1) uses frame 0 as well.
+  prince_script->frame_count = 1;
+  SongTimeline t;
+  t.hold(6, 6);
+  t.hold(10, 1);
+  t.install();
+  bool one = testing::run_scene(scene_prince);
+  std::vector<uint8_t> first(test_frame_page(0), test_frame_page(0) + PAGE_BYTES);
+  std::vector<uint8_t> second(test_frame_page(1), test_frame_page(1) + PAGE_BYTES);
+  // No frames: no camera, so no figure; the backdrop still scrolls.
+  testing::start_show_for_test();
+  prince_script->frame_count = 0;
+  t.install();
+  bool none = testing::run_scene(scene_prince);
+  prince_script->frame_count = saved;
+  ASSERT_TRUE(one);
+  ASSERT_TRUE(none);
+  EXPECT_GT(testing::pixels_differing(first.data(), darkened_picture(1).data()), 0);
+  EXPECT_GT(testing::pixels_differing(second.data(), darkened_picture(2).data()), 0);
+  for (int n = 1; n <= 6; ++n)
+    EXPECT_EQ(testing::pixels_differing(test_frame_page(n - 1), darkened_picture(n).data()), 0) << n;
+}
+
+TEST_F(PrinceScene, ObjectsPastTheThirdAreNotDrawn) {
+  ASSERT_EQ(prince_set.object_count, 3);
+  MeshSet saved = prince_set;
+  // A fourth object: object 1 moved aside, in arrays of its own.
+  const Mesh& one = saved.objects[1];
+  std::vector<Vertex> verts(one.vertices, one.vertices + one.vertex_count);
+  for (Vertex& v : verts) v.x += 5.0f;
+  std::vector<Face> faces(one.faces, one.faces + one.face_count);
+  std::vector<Mesh> four(saved.objects, saved.objects + 3);
+  four.push_back(Mesh{faces.data(), verts.data(), one.face_count, one.vertex_count});
+  SongTimeline t;
+  t.hold(6, 8);
+  t.hold(10, 1);
+  t.install();
+  ASSERT_TRUE(testing::run_scene(scene_prince));
+  std::vector<std::vector<uint8_t>> three_pages;
+  for (int i = 0; i < test_frame_count(); ++i)
+    three_pages.emplace_back(test_frame_page(i), test_frame_page(i) + PAGE_BYTES);
+  testing::start_show_for_test();
+  prince_set.objects = four.data();
+  prince_set.object_count = 4;
+  t.install();
+  bool returned = testing::run_scene(scene_prince);
+  prince_set = saved;
+  ASSERT_TRUE(returned);
+  ASSERT_EQ(test_frame_count(), static_cast<int>(three_pages.size()));
+  for (int i = 0; i < test_frame_count(); ++i)
+    EXPECT_EQ(testing::pixels_differing(test_frame_page(i), three_pages[i].data()), 0) << i;
 }
 
 }  // namespace

@@ -58,11 +58,13 @@ void fill_face_textured(const Vertex* a, const Vertex* b, const Vertex* c, bool 
                       depth_of(b), depth_of(c), dest);
 }
 
-void fill_face_blend(const Vertex* a, const Vertex* b, const Vertex* c, uint8_t* dest) {
-  // The blend ignores the texture; the scene hands it the mapping anyway.
+void fill_face_blend(const Vertex* a, const Vertex* b, const Vertex* c, const uint8_t* texture,
+                     uint8_t* dest) {
+  // The blend ignores the texture and its coordinates; they are handed over
+  // all the same, the environment mapping as u and v.
   fill_tri_blend_z(screen_x(a), screen_y(a), tex_u(a, true), tex_v(a, true), screen_x(b),
                    screen_y(b), tex_u(b, true), tex_v(b, true), screen_x(c), screen_y(c),
-                   tex_u(c, true), tex_v(c, true), 256, tex_balltxt, 0, depth_of(a), depth_of(b),
+                   tex_u(c, true), tex_v(c, true), 256, texture, 0, depth_of(a), depth_of(b),
                    depth_of(c), dest);
 }
 

@@ -34,7 +34,8 @@ void outline_face(const Vertex* a, const Vertex* b, const Vertex* c);
 // the load-time u, v.
 void fill_face_textured(const Vertex* a, const Vertex* b, const Vertex* c, bool env,
                         int32_t tex_width, const uint8_t* texture, uint8_t* dest);
-void fill_face_blend(const Vertex* a, const Vertex* b, const Vertex* c, uint8_t* dest);
+void fill_face_blend(const Vertex* a, const Vertex* b, const Vertex* c, const uint8_t* texture,
+                     uint8_t* dest);
 void fill_face_lit(const Vertex* a, const Vertex* b, const Vertex* c, bool env, int32_t tex_width,
                    const uint8_t* texture, uint8_t* dest);
 

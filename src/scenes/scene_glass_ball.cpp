@@ -52,7 +52,7 @@ void draw_ball(int32_t flicker) {
         if (j == 0) {
           fill_face_textured(a, b, c, true, 256, tex_balltxt, frame_buf);
         } else {
-          fill_face_blend(a, b, c, frame_buf);
+          fill_face_blend(a, b, c, tex_balltxt, frame_buf);
         }
       }
       if (flicker >= 26 && j == 0) outline_face(a, b, c);
