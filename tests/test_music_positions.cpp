@@ -93,7 +93,7 @@ std::vector<uint8_t> flow_song() {
 std::string write_fixture(const std::vector<uint8_t>& bytes) {
   std::string dir = make_temp_dir("music");
   FILE* f = std::fopen((dir + "/groove.xm").c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   return dir;
 }
