@@ -240,6 +240,46 @@ TEST(MusicPositions, FlowModulesGiveTheSameSequenceAsLibxmp) {
   }
 }
 
+int64_t g_observed_frames = 0;
+int g_observed_calls = 0;
+
+TEST(MusicPositions, TheAudioObserverGetsExactlyEachTicksFrames) {
+  set_data_dir((testdata_dir() + "/xm").c_str());
+  g_observed_frames = 0;
+  g_observed_calls = 0;
+  platform_set_audio_observer([](const int16_t* samples, int frames) {
+    EXPECT_NE(samples, nullptr);
+    g_observed_frames += frames;
+    ++g_observed_calls;
+  });
+  play_ticks("test_test.xm", 700);
+  platform_set_audio_observer(nullptr);
+  EXPECT_EQ(g_observed_calls, 700);
+  EXPECT_EQ(g_observed_frames, frames_after_tick(700));
+}
+
+TEST(MusicPositions, TheSilentDeviceAdvancesTheSongInRealTime) {
+  // The real clock without a device: the song is rendered and dropped on
+  // the clock, so its rows pass at the song's pace (125 ms a row here).
+  set_data_dir((testdata_dir() + "/xm").c_str());
+  platform_init(BACKEND_WINDOW);
+  sound_open_silent();
+  SoundModule* module = sound_load_xm("test_test.xm");
+  ASSERT_NE(module, nullptr);
+  tick_count.store(0);
+  sound_play_module(module);
+  timer_add_callback(tick_handler, TICK_DIVISOR);
+  for (int i = 0; i < 70; ++i) wait_tick();
+  int32_t ticks = tick_count.load();
+  int row = music_row.load();
+  timer_remove_callback(tick_handler);
+  sound_stop_output();
+  sound_free_module(module);
+  double seconds = ticks * 17045.0 / 1193182.0;
+  EXPECT_EQ(music_position.load(), 0);
+  EXPECT_NEAR(row, static_cast<int>(seconds / 0.125) + 1, 1) << ticks << " ticks";
+}
+
 TEST(MusicPositions, MalformedModulesAreRefusedWithoutACrash) {
   set_data_dir((testdata_dir() + "/xm").c_str());
   platform_init(BACKEND_HEADLESS);
