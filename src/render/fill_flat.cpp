@@ -23,17 +23,18 @@ int32_t span_divisor(int32_t xl, int32_t xr) {
 void span_flat_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t colour,
                  uint8_t* dest) {
   if (y < 0 || y >= SCREEN_H) return;
-  const int32_t dz = div_trunc(fixed_from_int(wrap_sub(zr, zl), 8), span_divisor(xl, xr));
   const SpanCut cut = cut_span(xl, xr, 0, SCREEN_W - 1);
   if (cut.first > cut.last) return;
+  const int32_t dz = span_step(zl, zr, span_divisor(xl, xr));
   int32_t z = span_start(zl, 8, cut.skip, dz);
   const uint8_t c = static_cast<uint8_t>(colour);
   const int32_t row = y * SCREEN_W;
+  float* const depth = zbuffer;  // dest may alias anything: keep the pointer
   for (int32_t x = cut.first; x <= cut.last; ++x) {
     const int32_t p = row + x;
-    if (depth_passes(z, zbuffer[p])) {
+    if (depth_passes(z, depth[p])) {
       dest[p] = c;
-      zbuffer[p] = static_cast<float>(z);
+      depth[p] = static_cast<float>(z);
     }
     z = wrap_add(z, dz);
   }
@@ -42,24 +43,25 @@ void span_flat_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int3
 void span_gouraud_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t sl,
                     int32_t sr, uint8_t* dest) {
   if (y < 0 || y >= SCREEN_H) return;
-  const int32_t d = span_divisor(xl, xr);
-  const int32_t dz = div_trunc(fixed_from_int(wrap_sub(zr, zl), 8), d);
-  // A left shade of 0 starts at 1, and the step is taken from there.
-  const int32_t s_left = sl == 0 ? 1 : sl;
-  const int32_t ds = div_trunc(fixed_from_int(wrap_sub(sr, s_left), 8), d);
   const SpanCut cut = cut_span(xl, xr, clip_left, clip_right);
   if (cut.first > cut.last) return;
+  const int32_t d = span_divisor(xl, xr);
+  const int32_t dz = span_step(zl, zr, d);
+  // A left shade of 0 starts at 1, and the step is taken from there.
+  const int32_t s_left = sl == 0 ? 1 : sl;
+  const int32_t ds = span_step(s_left, sr, d);
   int32_t z = span_start(zl, 8, cut.skip, dz);
   int32_t s = span_start(s_left, 8, cut.skip, ds);
   const int32_t row = y * SCREEN_W;
+  float* const depth = zbuffer;  // dest may alias anything: keep the pointer
   for (int32_t x = cut.first; x <= cut.last; ++x) {
     const int32_t p = row + x;
-    if (depth_passes(z, zbuffer[p])) {
+    if (depth_passes(z, depth[p])) {
       // Shades below 1 are drawn as colour 1; 256 and more wrap.
       int32_t c = s >> 8;
       if (c < 1) c = 1;
       dest[p] = static_cast<uint8_t>(c);
-      zbuffer[p] = static_cast<float>(z);
+      depth[p] = static_cast<float>(z);
     }
     z = wrap_add(z, dz);
     s = wrap_add(s, ds);
@@ -69,8 +71,7 @@ void span_gouraud_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, i
 void fill_tri_flat_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
                      int32_t x2, int32_t y2, int32_t z2, int32_t colour, uint8_t* dest) {
   // The flat filler ignores the clip rectangle and clips to the page only.
-  static constexpr int bits[2] = {EDGE_BITS, EDGE_BITS};
-  walk_triangle<2>({y0, {x0, z0}}, {y1, {x1, z1}}, {y2, {x2, z2}}, bits, 0, SCREEN_H - 1,
+  walk_triangle<2, EdgeBits<2>{{EDGE_BITS, EDGE_BITS}}>({y0, {x0, z0}}, {y1, {x1, z1}}, {y2, {x2, z2}}, 0, SCREEN_H - 1,
                    [&](int32_t y, const int32_t* l, const int32_t* r) {
                      span_flat_z(y, l[0], r[0], l[1], r[1], colour, dest);
                    });
@@ -79,11 +80,10 @@ void fill_tri_flat_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
 void fill_tri_gouraud_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
                         int32_t x2, int32_t y2, int32_t z2, int32_t s0, int32_t s1, int32_t s2,
                         uint8_t* dest) {
-  static constexpr int bits[3] = {EDGE_BITS, EDGE_BITS, EDGE_BITS};
   const int64_t row_lo = std::max<int64_t>(clip_top, 0);
   const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
-  walk_triangle<3>({y0, {x0, z0, s0}}, {y1, {x1, z1, s1}}, {y2, {x2, z2, s2}}, bits, row_lo,
-                   row_hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
+  walk_triangle<3, EdgeBits<3>{{EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
+      {y0, {x0, z0, s0}}, {y1, {x1, z1, s1}}, {y2, {x2, z2, s2}}, row_lo, row_hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
                      span_gouraud_z(y, l[0], r[0], l[1], r[1], l[2], r[2], dest);
                    });
 }

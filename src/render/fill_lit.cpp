@@ -28,10 +28,6 @@ constexpr int32_t LIT_MAX_U = 320;
 constexpr int32_t LIT_MAX_V = 200;
 constexpr int32_t LIT_MAX_S = 255;
 
-int32_t step_over(int32_t left, int32_t right, int32_t n) {
-  return div_trunc(fixed_from_int(wrap_sub(right, left), 8), n);
-}
-
 }  // namespace
 
 void span_textured_lit_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t sl,
@@ -40,26 +36,26 @@ void span_textured_lit_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t 
   if (y < 0 || y >= SCREEN_H) return;
   const TextureBounds tb = texture_bounds(tex_width, LIT_MAX_U, LIT_MAX_V);
   if (tb.empty) return;
-  int32_t n = wrap_add(wrap_sub(xr, xl), 1);
-  if (n == 0) n = 1;
-  const int32_t du = step_over(ul, ur, n);
-  const int32_t dv = step_over(vl, vr, n);
-  const int32_t ds = step_over(sl, sr, n);
-  const int32_t dz = step_over(zl, zr, n);
   const SpanCut cut = cut_span(xl, xr, clip_left, clip_right);
   if (cut.first > cut.last) return;
+  const int32_t n = span_pixels(xl, xr);
+  const int32_t du = span_step(ul, ur, n);
+  const int32_t dv = span_step(vl, vr, n);
+  const int32_t ds = span_step(sl, sr, n);
+  const int32_t dz = span_step(zl, zr, n);
   int32_t u = span_start(ul, 8, cut.skip, du);
   int32_t v = span_start(vl, 8, cut.skip, dv);
   int32_t s = span_start(sl, 8, cut.skip, ds);
   int32_t z = span_start(zl, 8, cut.skip, dz);
   const int32_t row = y * SCREEN_W;
+  float* const depth = zbuffer;  // dest may alias anything: keep the pointer
   for (int32_t x = cut.first; x <= cut.last; ++x) {
     const int32_t p = row + x;
-    if (depth_passes(z, zbuffer[p])) {
+    if (depth_passes(z, depth[p])) {
       const uint8_t t = texture[texel_index(tb, u >> 8, v >> 8)];
       const int32_t shade = std::clamp(s >> 8, 0, LIT_MAX_S);
       dest[p] = light_table[t * 256 + shade];
-      zbuffer[p] = static_cast<float>(z);
+      depth[p] = static_cast<float>(z);
     }
     u = wrap_add(u, du);
     v = wrap_add(v, dv);
@@ -76,11 +72,11 @@ void fill_tri_textured_lit_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int
   if (texture_bytes_for_width(tex_width) == 0) return;
   // Edges keep x, u, v and s in 256ths but z in 64ths; the bottom clip
   // bound is exclusive here.
-  static constexpr int bits[5] = {8, 8, 8, 8, 6};
   const int64_t row_lo = std::max<int64_t>(clip_top, 0);
   const int64_t row_hi = std::min<int64_t>(static_cast<int64_t>(clip_bottom) - 1, SCREEN_H - 1);
-  walk_triangle<5>({y0, {x0, u0, v0, s0, z0}}, {y1, {x1, u1, v1, s1, z1}},
-                   {y2, {x2, u2, v2, s2, z2}}, bits, row_lo, row_hi,
+  walk_triangle<5, EdgeBits<5>{{8, 8, 8, 8, 6}}>(
+      {y0, {x0, u0, v0, s0, z0}}, {y1, {x1, u1, v1, s1, z1}}, {y2, {x2, u2, v2, s2, z2}}, row_lo,
+      row_hi,
                    [&](int32_t y, const int32_t* l, const int32_t* r) {
                      span_textured_lit_z(y, l[0], r[0], l[1], l[2], l[3], r[1], r[2], r[3],
                                          tex_width, texture, dest, l[4], r[4]);
@@ -97,8 +93,8 @@ void span_textured_under(int32_t xa, int32_t xb, int32_t y, int32_t ua, int32_t 
     swap_int(&va, &vb);
   }
   const int32_t w = wrap_sub(xb, xa);
-  const int32_t du = div_trunc(wrap_sub(ub, ua), w);
-  const int32_t dv = div_trunc(wrap_sub(vb, va), w);
+  const int32_t du = div_count(wrap_sub(ub, ua), w);
+  const int32_t dv = div_count(wrap_sub(vb, va), w);
   // Columns xa up to but not including xb, cut to the page.
   const int32_t first = std::max(xa, 0);
   const int32_t end = std::min(xb, SCREEN_W);
@@ -148,15 +144,15 @@ void fill_tri_textured_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
   const int32_t h = wrap_sub(y2, y0);
   const int32_t h01 = wrap_sub(y1, y0);
   const int32_t h12 = wrap_sub(y2, y1);
-  const int32_t long_x = div_trunc(fixed_from_int(wrap_sub(x2, x0), FIX), h);
-  const int32_t long_u = div_trunc(fixed_from_int(wrap_sub(u2, u0), FIX), h);
-  const int32_t long_v = div_trunc(fixed_from_int(wrap_sub(v2, v0), FIX), h);
-  const int32_t up_x = h01 == 0 ? 0 : div_trunc(fixed_from_int(wrap_sub(x1, x0), FIX), h01);
-  const int32_t up_u = h01 == 0 ? 0 : div_trunc(fixed_from_int(wrap_sub(u1, u0), FIX), h01);
-  const int32_t up_v = h01 == 0 ? 0 : div_trunc(fixed_from_int(wrap_sub(v1, v0), FIX), h01);
-  const int32_t lo_x = h12 == 0 ? 0 : div_trunc(fixed_from_int(wrap_sub(x2, x1), FIX), h12);
-  const int32_t lo_u = h12 == 0 ? 0 : div_trunc(fixed_from_int(wrap_sub(u2, u1), FIX), h12);
-  const int32_t lo_v = h12 == 0 ? 0 : div_trunc(fixed_from_int(wrap_sub(v2, v1), FIX), h12);
+  const int32_t long_x = div_count(fixed_from_int(wrap_sub(x2, x0), FIX), h);
+  const int32_t long_u = div_count(fixed_from_int(wrap_sub(u2, u0), FIX), h);
+  const int32_t long_v = div_count(fixed_from_int(wrap_sub(v2, v0), FIX), h);
+  const int32_t up_x = h01 == 0 ? 0 : div_count(fixed_from_int(wrap_sub(x1, x0), FIX), h01);
+  const int32_t up_u = h01 == 0 ? 0 : div_count(fixed_from_int(wrap_sub(u1, u0), FIX), h01);
+  const int32_t up_v = h01 == 0 ? 0 : div_count(fixed_from_int(wrap_sub(v1, v0), FIX), h01);
+  const int32_t lo_x = h12 == 0 ? 0 : div_count(fixed_from_int(wrap_sub(x2, x1), FIX), h12);
+  const int32_t lo_u = h12 == 0 ? 0 : div_count(fixed_from_int(wrap_sub(u2, u1), FIX), h12);
+  const int32_t lo_v = h12 == 0 ? 0 : div_count(fixed_from_int(wrap_sub(v2, v1), FIX), h12);
 
   // Both edges start at corner 0, the short one at corner 1 when the top is flat.
   const bool flat_top = y1 == y0;

@@ -21,19 +21,6 @@ constexpr int EDGE_BITS = 6;
 
 // The textured spans divide by the pixel count, so the right end's values
 // are approached but reached only when the division is exact.
-struct SpanSteps {
-  int32_t du, dv, dz;
-};
-
-SpanSteps span_steps(int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t ur, int32_t vr,
-                     int32_t zl, int32_t zr) {
-  int32_t n = wrap_add(wrap_sub(xr, xl), 1);
-  if (n == 0) n = 1;
-  return SpanSteps{div_trunc(fixed_from_int(wrap_sub(ur, ul), 8), n),
-                   div_trunc(fixed_from_int(wrap_sub(vr, vl), 8), n),
-                   div_trunc(fixed_from_int(wrap_sub(zr, zl), 8), n)};
-}
-
 }  // namespace
 
 void span_textured_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t ur,
@@ -42,44 +29,49 @@ void span_textured_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, 
   if (y < 0 || y >= SCREEN_H) return;
   const TextureBounds tb = texture_bounds(tex_width, tex_width - 1, INT32_MAX);
   if (tb.empty) return;
-  const SpanSteps st = span_steps(xl, xr, ul, vl, ur, vr, zl, zr);
   const SpanCut cut = cut_span(xl, xr, clip_left, clip_right);
   if (cut.first > cut.last) return;
-  int32_t u = span_start(ul, 8, cut.skip, st.du);
-  int32_t v = span_start(vl, 8, cut.skip, st.dv);
-  int32_t z = span_start(zl, 8, cut.skip, st.dz);
+  const int32_t n = span_pixels(xl, xr);
+  const int32_t du = span_step(ul, ur, n);
+  const int32_t dv = span_step(vl, vr, n);
+  const int32_t dz = span_step(zl, zr, n);
+  int32_t u = span_start(ul, 8, cut.skip, du);
+  int32_t v = span_start(vl, 8, cut.skip, dv);
+  int32_t z = span_start(zl, 8, cut.skip, dz);
   const int32_t row = y * SCREEN_W;
+  float* const depth = zbuffer;  // dest may alias anything: keep the pointer
   for (int32_t x = cut.first; x <= cut.last; ++x) {
     const int32_t p = row + x;
-    if (depth_passes(z, zbuffer[p])) {
+    if (depth_passes(z, depth[p])) {
       // Texel 0 is drawn like any other: there is no transparent colour.
       dest[p] = texture[texel_index(tb, u >> 8, v >> 8)];
-      zbuffer[p] = static_cast<float>(z);
+      depth[p] = static_cast<float>(z);
     }
-    u = wrap_add(u, st.du);
-    v = wrap_add(v, st.dv);
-    z = wrap_add(z, st.dz);
+    u = wrap_add(u, du);
+    v = wrap_add(v, dv);
+    z = wrap_add(z, dz);
   }
 }
 
 // Tints what lies below by column 220 of the light table; the texture
 // arguments are taken and not used.
-void span_blend_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t ur,
-                  int32_t vr, int32_t /*tex_width*/, const uint8_t* /*texture*/, uint8_t* dest,
+void span_blend_z(int32_t y, int32_t xl, int32_t xr, int32_t /*ul*/, int32_t /*vl*/,
+                  int32_t /*ur*/, int32_t /*vr*/, int32_t /*tex_width*/, const uint8_t* /*texture*/, uint8_t* dest,
                   int32_t zl, int32_t zr, int32_t /*spare*/) {
   if (y < 0 || y >= SCREEN_H) return;
-  const SpanSteps st = span_steps(xl, xr, ul, vl, ur, vr, zl, zr);
   const SpanCut cut = cut_span(xl, xr, clip_left, clip_right);
   if (cut.first > cut.last) return;
-  int32_t z = span_start(zl, 8, cut.skip, st.dz);
+  const int32_t dz = span_step(zl, zr, span_pixels(xl, xr));
+  int32_t z = span_start(zl, 8, cut.skip, dz);
   const int32_t row = y * SCREEN_W;
+  float* const depth = zbuffer;  // dest may alias anything: keep the pointer
   for (int32_t x = cut.first; x <= cut.last; ++x) {
     const int32_t p = row + x;
-    if (depth_passes(z, zbuffer[p])) {
+    if (depth_passes(z, depth[p])) {
       dest[p] = light_table[dest[p] * 256 + 220];
-      zbuffer[p] = static_cast<float>(z);
+      depth[p] = static_cast<float>(z);
     }
-    z = wrap_add(z, st.dz);
+    z = wrap_add(z, dz);
   }
 }
 
@@ -96,11 +88,10 @@ void fill_textured_triangle(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int3
                                    int32_t u2, int32_t v2, int32_t tex_width,
                                    const uint8_t* texture, int32_t spare, int32_t z0, int32_t z1,
                                    int32_t z2, uint8_t* dest) {
-  static constexpr int bits[4] = {EDGE_BITS, EDGE_BITS, EDGE_BITS, EDGE_BITS};
   const int64_t row_lo = std::max<int64_t>(clip_top, 0);
   const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
-  walk_triangle<4>({y0, {x0, u0, v0, z0}}, {y1, {x1, u1, v1, z1}}, {y2, {x2, u2, v2, z2}}, bits,
-                   row_lo, row_hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
+  walk_triangle<4, EdgeBits<4>{{EDGE_BITS, EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
+      {y0, {x0, u0, v0, z0}}, {y1, {x1, u1, v1, z1}}, {y2, {x2, u2, v2, z2}}, row_lo, row_hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
                      span(y, l[0], r[0], l[1], l[2], r[1], r[2], tex_width, texture, dest, l[3],
                           r[3], spare);
                    });

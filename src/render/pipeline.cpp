@@ -38,11 +38,34 @@ void clear_zbuffer() {
 
 namespace {
 
+// Cosine and sine of the angle last used in one place of a rotation: a
+// scene turns every vertex of an object by the same angles, so each place
+// keeps its last pair instead of taking both again per vertex.
+struct AngleCache {
+  uint32_t bits;
+  bool valid;
+  double c, s;
+};
+AngleCache angle_cache[3];
+
+void cos_sin(AngleCache* cache, float angle, double* c, double* s) {
+  uint32_t bits;
+  std::memcpy(&bits, &angle, 4);
+  if (!cache->valid || cache->bits != bits) {
+    cache->bits = bits;
+    cache->valid = true;
+    cache->c = std::cos(static_cast<double>(angle));
+    cache->s = std::sin(static_cast<double>(angle));
+  }
+  *c = cache->c;
+  *s = cache->s;
+}
+
 // One rotation step of the sign table: (a, b) -> (a c - b s, a s + b c),
 // in double, each new coordinate stored as a float.
-void rotate_pair(float* a, float* b, double angle) {
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
+void rotate_pair(float* a, float* b, float angle, AngleCache* cache) {
+  double c, s;
+  cos_sin(cache, angle, &c, &s);
   const double a0 = *a;
   const double b0 = *b;
   *a = static_cast<float>(a0 * c - b0 * s);
@@ -51,9 +74,16 @@ void rotate_pair(float* a, float* b, double angle) {
 
 // About y the pair is (x, z) with the other sign: (x c + z s, -x s + z c),
 // which is rotate_pair on (z, x).
-void rotate_y(Vec3* p, double angle) { rotate_pair(&p->z, &p->x, angle); }
-void rotate_z(Vec3* p, double angle) { rotate_pair(&p->x, &p->y, angle); }
-void rotate_x(Vec3* p, double angle) { rotate_pair(&p->y, &p->z, angle); }
+// `place` is the step's position in the rotation, 0 to 2.
+void rotate_y(Vec3* p, float angle, int place) {
+  rotate_pair(&p->z, &p->x, angle, &angle_cache[place]);
+}
+void rotate_z(Vec3* p, float angle, int place) {
+  rotate_pair(&p->x, &p->y, angle, &angle_cache[place]);
+}
+void rotate_x(Vec3* p, float angle, int place) {
+  rotate_pair(&p->y, &p->z, angle, &angle_cache[place]);
+}
 
 double dot(Vec3 a, Vec3 b) {
   return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
@@ -77,16 +107,16 @@ Vec3 cross(Vec3 a, Vec3 b) {
 }  // namespace
 
 Vec3 rotate_zyx(Vec3 p, float az, float ay, float ax) {
-  rotate_z(&p, az);
-  rotate_y(&p, ay);
-  rotate_x(&p, ax);
+  rotate_z(&p, az, 0);
+  rotate_y(&p, ay, 1);
+  rotate_x(&p, ax, 2);
   return p;
 }
 
 Vec3 rotate_yzx(Vec3 p, float ay, float az, float ax) {
-  rotate_y(&p, ay);
-  rotate_z(&p, az);
-  rotate_x(&p, ax);
+  rotate_y(&p, ay, 0);
+  rotate_z(&p, az, 1);
+  rotate_x(&p, ax, 2);
   return p;
 }
 

@@ -17,6 +17,44 @@ inline int32_t div_trunc(int32_t a, int32_t b) {
   return a / b;
 }
 
+// Reciprocals for exact division by the small positive counts of rows and
+// span pixels: for 0 <= a < 2^31 and 1 <= n <= 1024, with l = ceil(log2 n)
+// and m = ceil(2^(31 + l) / n), a / n = (a * m) >> (31 + l) exactly.
+constexpr int32_t RECIPROCAL_COUNTS = 1024;
+
+struct Reciprocal {
+  uint64_t m;
+  int shift;
+};
+
+struct ReciprocalTable {
+  Reciprocal entry[RECIPROCAL_COUNTS + 1];
+};
+
+constexpr ReciprocalTable make_reciprocals() {
+  ReciprocalTable t{};
+  for (int32_t n = 1; n <= RECIPROCAL_COUNTS; ++n) {
+    int l = 0;
+    while ((int64_t{1} << l) < n) ++l;
+    const uint64_t p = uint64_t{1} << (31 + l);
+    t.entry[n] = Reciprocal{(p + static_cast<uint64_t>(n) - 1) / static_cast<uint64_t>(n), 31 + l};
+  }
+  return t;
+}
+
+inline constexpr ReciprocalTable RECIPROCALS = make_reciprocals();
+
+// div_trunc(a, n) for a count n, without a divide instruction when n is small.
+inline int32_t div_count(int32_t a, int32_t n) {
+  if (n >= 1 && n <= RECIPROCAL_COUNTS && a != INT32_MIN) {
+    const Reciprocal r = RECIPROCALS.entry[n];
+    const uint64_t magnitude = static_cast<uint64_t>(a < 0 ? -int64_t{a} : int64_t{a});
+    const int32_t q = static_cast<int32_t>((magnitude * r.m) >> r.shift);
+    return a < 0 ? -q : q;
+  }
+  return div_trunc(a, n);
+}
+
 // value * 2^bits in 32-bit wrap-around form.
 inline int32_t fixed_from_int(int32_t value, int bits) {
   return static_cast<int32_t>(static_cast<uint32_t>(value) << bits);
@@ -35,6 +73,12 @@ struct TriCorner {
   int32_t a[N];
 };
 
+// The fraction bits each attribute keeps on the edges.
+template <int N>
+struct EdgeBits {
+  int b[N];
+};
+
 // The triangle part of the depth-buffered fillers. Corners are ordered by y
 // with three compare-and-exchange steps (equal rows never exchanged); the row
 // counts include both end rows; each attribute keeps 2^bits[i] fractions on
@@ -47,9 +91,10 @@ struct TriCorner {
 // Only rows row_lo..row_hi are drawn. Rows above are not walked one by one:
 // the accumulators are advanced by k steps at once in the same 32-bit
 // wrap-around arithmetic, which gives the same values as k single steps.
-template <int N, typename Span>
-inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, const int (&bits)[N],
-                          int64_t row_lo, int64_t row_hi, Span span) {
+template <int N, EdgeBits<N> BITS, typename Span>
+inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int64_t row_lo,
+                          int64_t row_hi, Span span) {
+  constexpr const int* bits = BITS.b;
   if (c1.y < c0.y) std::swap(c0, c1);
   if (c2.y < c0.y) std::swap(c0, c2);
   if (c2.y < c1.y) std::swap(c1, c2);
@@ -76,11 +121,12 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, con
       static_cast<int32_t>(static_cast<uint32_t>(std::max<int64_t>(0, first - y1)));
 
   int32_t step_long[N], step_upper[N], step_lower[N], acc_long[N], acc_short[N];
+#pragma GCC unroll 8
   for (int i = 0; i < N; ++i) {
     const int32_t top = fixed_from_int(c0.a[i], bits[i]);
-    step_long[i] = div_trunc(fixed_from_int(wrap_sub(c2.a[i], c0.a[i]), bits[i]), h);
-    step_upper[i] = div_trunc(fixed_from_int(wrap_sub(c1.a[i], c0.a[i]), bits[i]), h01);
-    step_lower[i] = div_trunc(fixed_from_int(wrap_sub(c2.a[i], c1.a[i]), bits[i]), h12);
+    step_long[i] = div_count(fixed_from_int(wrap_sub(c2.a[i], c0.a[i]), bits[i]), h);
+    step_upper[i] = div_count(fixed_from_int(wrap_sub(c1.a[i], c0.a[i]), bits[i]), h01);
+    step_lower[i] = div_count(fixed_from_int(wrap_sub(c2.a[i], c1.a[i]), bits[i]), h12);
     acc_long[i] = wrap_add(top, wrap_mul(walked, step_long[i]));
     acc_short[i] = wrap_add(wrap_add(top, wrap_mul(walked_upper, step_upper[i])),
                             wrap_mul(walked_lower, step_lower[i]));
@@ -90,13 +136,15 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, con
   for (int64_t y = first; y <= last; ++y) {
     const bool upper = y <= y1;
     const bool lower = y >= y1;
-    for (int i = 0; i < N; ++i) {
+  #pragma GCC unroll 8
+  for (int i = 0; i < N; ++i) {
       acc_long[i] = wrap_add(acc_long[i], step_long[i]);
       if (upper) acc_short[i] = wrap_add(acc_short[i], step_upper[i]);
       if (lower) acc_short[i] = wrap_add(acc_short[i], step_lower[i]);
     }
     const bool short_left = (acc_long[0] >> bits[0]) >= (acc_short[0] >> bits[0]);
-    for (int i = 0; i < N; ++i) {
+  #pragma GCC unroll 8
+  for (int i = 0; i < N; ++i) {
       const int32_t l = acc_long[i] >> bits[i];
       const int32_t s = acc_short[i] >> bits[i];
       left[i] = short_left ? s : l;
@@ -104,6 +152,18 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, con
     }
     span(static_cast<int32_t>(y), left, right);
   }
+}
+
+// The per-pixel step of a span value from its left to its right end, in
+// 256ths, over n steps.
+inline int32_t span_step(int32_t left, int32_t right, int32_t n) {
+  return div_count(fixed_from_int(wrap_sub(right, left), 8), n);
+}
+
+// The pixel count of a span from xl to xr, both included; never 0.
+inline int32_t span_pixels(int32_t xl, int32_t xr) {
+  const int32_t n = wrap_add(wrap_sub(xr, xl), 1);
+  return n == 0 ? 1 : n;
 }
 
 // The columns a span may write: its own range cut to [lo, hi] and to the page.
