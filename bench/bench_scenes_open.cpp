@@ -1,11 +1,19 @@
 // Timing of the opening scenes' per-frame work: the keyed tunnel fill and the environment-mapped mesh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/buffers.h"
+#include "common/files.h"
+#include "frame/preload.h"
+#include "frame/show.h"
+#include "platform/platform.h"
+#include "scenes/scenes.h"
 #include "effects/envmap.h"
 #include "effects/tables.h"
 #include "render/pipeline.h"
@@ -95,6 +103,94 @@ void BM_EnvmapMeshFrame(benchmark::State& state) {
   state.SetLabel(std::to_string(s.faces.size()) + " faces, 120 px across");
 }
 BENCHMARK(BM_EnvmapMeshFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// ---- whole scenes on the test backend's virtual clock ----------------------
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_last_tick;
+double g_first_ms = 0, g_total_ms = 0, g_worst_ms = 0;
+long g_ticks = 0;
+std::vector<double> g_frame_ms;
+
+// The first tick also carries the scene's set-up (its picture loads); it is
+// kept apart from the frames' mean and worst.
+void on_tick(int32_t, const uint8_t*, const uint8_t*) {
+  Clock::time_point now = Clock::now();
+  double ms = std::chrono::duration<double, std::milli>(now - g_last_tick).count();
+  if (g_ticks++ == 0) {
+    g_first_ms = ms;
+  } else {
+    g_total_ms += ms;
+    if (ms > g_worst_ms) g_worst_ms = ms;
+    g_frame_ms.push_back(ms);
+  }
+  g_last_tick = Clock::now();
+}
+
+bool start_show_on_test_backend() {
+  static int state = 0;  // 0 not tried, 1 running, -1 failed
+  if (state != 0) return state > 0;
+  state = -1;
+  platform_init(BACKEND_TEST);
+  std::string pack = std::string(VEXIL_BUILD_DIR) + "/data";
+  set_data_dir(pack.c_str());
+  if (!alloc_buffers()) return false;
+  try {
+    build_tables();
+    init_show_data();
+    start_display_and_clock();
+  } catch (const ProgramExit&) {
+    return false;  // no data pack
+  }
+  state = 1;
+  return true;
+}
+
+struct SceneRun {
+  SceneFunction scene;
+  uint16_t position;  // the song position the scene plays at
+  uint16_t end_position;
+  int ticks;
+};
+
+// Scenes 1 to 4 over `ticks` frames each (scene 4 composes no frame: each
+// tick is one palette step). The time between two tick boundaries is one
+// frame's work (and the test backend's copy of the screen it keeps).
+void BM_SceneFrame(benchmark::State& state) {
+  static const SceneRun RUNS[4] = {
+      {scene_opening, 1, 2, 400}, {scene_star, 2, 3, 400}, {scene_spike, 4, 6, 400},
+      {scene_picture_fade, 5, 6, 200}};
+  const SceneRun& run = RUNS[state.range(0) - 1];
+  if (!start_show_on_test_backend()) {
+    state.SkipWithError("no data pack in the build");
+    return;
+  }
+  std::vector<uint16_t> positions(static_cast<size_t>(run.ticks), run.position);
+  std::vector<uint16_t> rows(static_cast<size_t>(run.ticks), 1);
+  positions.push_back(run.end_position);
+  rows.push_back(40);
+  platform_set_tick_observer(on_tick);
+  for (auto _ : state) {
+    test_set_song_timeline(positions.data(), rows.data(), static_cast<int>(positions.size()));
+    test_clear_frames();
+    g_first_ms = g_total_ms = g_worst_ms = 0;
+    g_ticks = 0;
+    g_frame_ms.clear();
+    g_last_tick = Clock::now();
+    run.scene();
+  }
+  platform_set_tick_observer(nullptr);
+  state.counters["frames"] = static_cast<double>(g_ticks);
+  state.counters["setup_ms"] = g_first_ms;
+  state.counters["mean_ms"] = g_ticks > 1 ? g_total_ms / static_cast<double>(g_ticks - 1) : 0;
+  state.counters["worst_ms"] = g_worst_ms;
+  // On a shared machine the worst frame is often a preemption: the 99th
+  // percentile says more about the frame's own cost.
+  std::sort(g_frame_ms.begin(), g_frame_ms.end());
+  state.counters["p99_ms"] =
+      g_frame_ms.empty() ? 0 : g_frame_ms[(g_frame_ms.size() * 99) / 100];
+}
+BENCHMARK(BM_SceneFrame)->DenseRange(1, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexil
