@@ -123,15 +123,6 @@ void press_escape(const std::string& display, const std::string& id) {
   std::system(cmd.c_str());
 }
 
-std::string abort_lines() {
-  return std::string(title_line()) + "\r\n\r\n> party version 1.0 [may14 1999]\r\n> please read vexil.nfo\r\n" +
-         contact_line() + "\r\n\r\n> [esc pressed]: aborted by user\r\n";
-}
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The child's part: the window backend with the dummy audio driver, a page
 // of two colours, the song on the device, then frames until Esc.
 [[noreturn]] void window_child(int out_fd, const std::string& data) {

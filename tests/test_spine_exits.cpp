@@ -16,15 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string banner() {
-  return std::string("\r\n") + title_line() + "\r\n\r\n> party version 1.0 [may14 1999]\r\n" +
-         "> please read vexil.nfo\r\n" + contact_line() + "\r\n";
-}
-
-std::string closing_lines() {
-  return std::string(title_line()) + "\r\n\r\n> party version 1.0 [may14 1999]\r\n" +
-         "> please read vexil.nfo\r\n" + contact_line() + "\r\n";
-}
+std::string banner() { return "\r\n" + title_block(false); }
+std::string closing_lines() { return title_block(false); }
 
 const char* const HELP =
     "\r\n> command line options:\r\n"
@@ -54,10 +47,6 @@ RunResult run_show_args(std::vector<std::string> args, const std::string& cwd = 
 bool pack_is_complete() {
   return fs::exists(pack_dir() + "/groove.xm") && fs::exists(pack_dir() + "/meshes") &&
          fs::exists(pack_dir() + "/images");
-}
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(SpineExits, HelpScreensPrintTheBannerAndTheSwitchesAndExitZero) {
@@ -191,7 +180,7 @@ TEST(SpineExits, StopSignalsTakeTheEscPathAtAnyTime) {
                                 }
                               });
     EXPECT_EQ(r.code, 0) << c.signal;
-    EXPECT_TRUE(ends_with(r.out, ".ok" + closing_lines() + "\r\n> [esc pressed]: aborted by user\r\n"))
+    EXPECT_TRUE(ends_with(r.out, ".ok" + abort_lines()))
         << c.signal << r.out;
   }
 }

@@ -1,4 +1,4 @@
-// Runs the show as a child process: its stdout bytes, its exit code, and a way to signal it.
+// The show as a child process (its stdout bytes, exit code, a way to signal it), and the texts of its ends.
 #pragma once
 
 #include <fcntl.h>
@@ -14,7 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "frame/console.h"
+
 namespace vexil::testing {
+
+// The title block of the banner and the ends: the title line, an empty line,
+// the version and info lines, the contact line; with trailing_empty, one
+// more empty line (the Esc path).
+inline std::string title_block(bool trailing_empty) {
+  std::string s = std::string(title_line()) + "\r\n\r\n> party version 1.0 [may14 1999]\r\n" +
+                  "> please read vexil.nfo\r\n" + contact_line() + "\r\n";
+  return trailing_empty ? s + "\r\n" : s;
+}
+
+inline std::string abort_lines() { return title_block(true) + "> [esc pressed]: aborted by user\r\n"; }
+
+inline bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 struct RunResult {
   std::string out;   // everything written to stdout

@@ -15,15 +15,13 @@
 #include "frame/show.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "test_spine_run.h"
 
 namespace vexil {
 namespace {
 
-std::string title_block(bool trailing_empty) {
-  std::string s = std::string(title_line()) + "\r\n\r\n> party version 1.0 [may14 1999]\r\n" +
-                  "> please read vexil.nfo\r\n" + contact_line() + "\r\n";
-  return trailing_empty ? s + "\r\n" : s;
-}
+using testing::abort_lines;
+using testing::title_block;
 
 // Runs `body` until the program would exit; returns the exit code and the console text.
 template <typename Body>
@@ -91,7 +89,7 @@ TEST_F(SpineStartup, EscEndsTheShowAtTheTickItIsPressedOn) {
   // finds Esc before any further tick.
   EXPECT_EQ(waits, 5);
   EXPECT_EQ(tick_count.load(), 5);
-  EXPECT_EQ(printed, title_block(true) + "> [esc pressed]: aborted by user\r\n");
+  EXPECT_EQ(printed, abort_lines());
   // The frame clock has been stopped by the Esc path.
   EXPECT_THROW(platform_idle(), std::logic_error);
 }
