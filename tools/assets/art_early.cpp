@@ -33,8 +33,9 @@ void art_env(Canvas* c, int variant) {
       for (int y = 0; y < c->h; ++y) {
         for (int x = 0; x < c->w; ++x) {
           float r = std::hypot(x + 0.5f - 128, y + 0.5f - 128) / 128.0f;
-          float t = std::pow(std::max(0.0f, 1.0f - r * 0.85f), 0.9f);
-          Colour col = grad(t, {0x05060c, 0x140a44, 0x4020a8, 0xa040e0, 0xe8f0ff, 0xffffff});
+          // Lit all over, brightest where the normal faces the viewer.
+          float t = std::pow(std::max(0.0f, 1.0f - r * 0.8f), 0.8f);
+          Colour col = grad(t, {0x140a44, 0x4020a8, 0xa040e0, 0xffa8ff, 0xffffff});
           float spot = std::pow(std::max(0.0f, 1.0f - std::hypot(x - 100.0f, y - 96.0f) / 40.0f), 2.0f);
           pixel(c, x, y) = mix(col, hex(0xffffff), spot);
         }

@@ -130,7 +130,7 @@ void art_dual_backdrop(Canvas* c, int) {
   fill_rect(c, 156, 0, 164, 200, hex(0x8890a8), 1);
   fill_rect(c, 158, 0, 160, 200, hex(0xe0e8f8), 1);
   TextStyle t = text_style({0xffffff, 0x8890a8}, 0x040408, 1);
-  draw_text(c, "DUAL", FONT_SANS_BOLD, 12, 2, 80, 11, 100, 14, 0, t);
+  draw_text(c, "MAPPED", FONT_SANS_BOLD, 12, 2, 80, 11, 100, 14, 0, t);
 }
 
 void art_dual_bits(Canvas* c, int) {

@@ -157,8 +157,7 @@ void art_ball_picture(Canvas* c, int) {
       pixel(c, x, y) = col;
     }
   }
-  TextStyle t = text_style({0xffffff, 0xe8f8ff, 0x60b8ff}, 0x000410, 2);
-  draw_text(c, "GLASS", FONT_SANS_BOLD, 40, 2, 160, 100, 130, 40, 0, t);
+  fill_disc(c, 160, 100, 10, hex(0xfffff0), 1);
 }
 
 void art_ball_frame(Canvas* c, int) {
