@@ -118,7 +118,7 @@ TEST(SceneStar, ShakingCaptionEveryFrame) {
     ASSERT_GT(opaque, 0);
     EXPECT_EQ(bad, 0) << "frame " << k;
   }
-  dump_records("star", {0, 1, 20, 40, 79});
+  dump_records("star", {0, 6, 20, 35, 40, 78});
 }
 
 TEST(SceneStar, AlreadyAtPosition3ShowsOneWhiteFrame) {

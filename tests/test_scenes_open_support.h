@@ -40,14 +40,17 @@ inline int32_t next_demo_rand(uint32_t* state) {
   return static_cast<int32_t>((*state >> 16) & 0x7FFF);
 }
 
-// Writes the chosen recorded frames as PNGs when VEXIL_DUMP_DIR is set.
+// Writes the chosen recorded frames as PNGs when VEXIL_DUMP_DIR is set. A
+// scene uploads its palette right after the tick boundary, so a frame is
+// seen for most of its tick under the DAC kept at the next boundary.
 inline void dump_records(const char* tag, const std::vector<int>& records) {
   const char* dir = std::getenv("VEXIL_DUMP_DIR");
   if (dir == nullptr || *dir == 0) return;
   for (int r : records) {
     if (r < 0 || r >= test_frame_count()) continue;
+    int dac = r + 1 < test_frame_count() ? r + 1 : r;
     std::string path = std::string(dir) + "/" + tag + "_" + std::to_string(r) + ".png";
-    write_page_png(path, test_frame_page(r), test_frame_dac(r), 2);
+    write_page_png(path, test_frame_page(r), test_frame_dac(dac), 2);
   }
 }
 
