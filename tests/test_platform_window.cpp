@@ -244,8 +244,9 @@ TEST_F(PlatformWindow, ShowsThePageUnderTheDacAndEscEndsWithinAFrame) {
 }
 
 TEST_F(PlatformWindow, TheShowItselfEndsOnEscInItsWindow) {
-  if (!fs::exists(pack_dir() + "/meshes") || !fs::exists(pack_dir() + "/groove.xm"))
-    GTEST_SKIP() << "the data pack in " << pack_dir() << " is not complete yet";
+  if (!pack_has_pictures_and_meshes()) GTEST_SKIP() << "the data pack in " << pack_dir() << " is not made yet";
+  // A song of one position: the first scene does not end before the key.
+  std::string dir = show_fixture("window-show", true);
   bool pressed = false;
   std::thread presser([&] {
     std::string id = find_window(display.name);
@@ -256,7 +257,7 @@ TEST_F(PlatformWindow, TheShowItselfEndsOnEscInItsWindow) {
   });
   // The system's display and D-Bus libraries keep allocations to the end,
   // so a sanitizer build's leak check is off for this run.
-  RunResult r = run_program({vexil_binary(), "-data", pack_dir()}, "", {"ASAN_OPTIONS=detect_leaks=0"}, 60);
+  RunResult r = run_program({vexil_binary(), "-data", dir}, "", {"ASAN_OPTIONS=detect_leaks=0"}, 60);
   presser.join();
   ASSERT_TRUE(pressed) << r.out;
   EXPECT_EQ(r.code, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,11 +43,6 @@ RunResult run_show_args(std::vector<std::string> args, const std::string& cwd = 
                         const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), vexil_binary());
   return run_program(args, cwd, env);
-}
-
-bool pack_is_complete() {
-  return fs::exists(pack_dir() + "/groove.xm") && fs::exists(pack_dir() + "/meshes") &&
-         fs::exists(pack_dir() + "/images");
 }
 
 TEST(SpineExits, HelpScreensPrintTheBannerAndTheSwitchesAndExitZero) {
@@ -149,9 +145,10 @@ TEST(SpineExits, AFailingLoaderEndsThroughTheFatalPathWithExitOne) {
 }
 
 TEST(SpineExits, TheWholeShowRunsHeadlessToTheClosingLinesTheSameTwice) {
-  if (!pack_is_complete()) GTEST_SKIP() << "the data pack in " << pack_dir() << " is not complete yet";
-  RunResult first = run_show_args({"-headless", "-data", pack_dir()});
-  RunResult second = run_show_args({"-headless", "-data", pack_dir()});
+  if (!pack_has_pictures_and_meshes()) GTEST_SKIP() << "the data pack in " << pack_dir() << " is not made yet";
+  std::string dir = show_fixture("whole", false);
+  RunResult first = run_show_args({"-headless", "-data", dir});
+  RunResult second = run_show_args({"-headless", "-data", dir});
   EXPECT_EQ(first.code, 0);
   std::string head = banner() + "\r\n> No sound autodetected\r\n" + player() + " . loading music..." + MUSIC_OK;
   EXPECT_EQ(first.out.compare(0, head.size(), head), 0) << first.out;
@@ -162,7 +159,8 @@ TEST(SpineExits, TheWholeShowRunsHeadlessToTheClosingLinesTheSameTwice) {
 }
 
 TEST(SpineExits, StopSignalsTakeTheEscPathAtAnyTime) {
-  if (!pack_is_complete()) GTEST_SKIP() << "the data pack in " << pack_dir() << " is not complete yet";
+  if (!pack_has_pictures_and_meshes()) GTEST_SKIP() << "the data pack in " << pack_dir() << " is not made yet";
+  std::string dir = show_fixture("signals", true);
   struct Case {
     int signal;
     const char* after;  // sent once the output holds this text
@@ -172,7 +170,7 @@ TEST(SpineExits, StopSignalsTakeTheEscPathAtAnyTime) {
   const Case cases[] = {{SIGTERM, "please read"}, {SIGINT, "Initializing qvRender"}, {SIGHUP, ".ok"}};
   for (const Case& c : cases) {
     bool sent = false;
-    RunResult r = run_program({vexil_binary(), "-headless", "-data", pack_dir()}, "", {}, 60,
+    RunResult r = run_program({vexil_binary(), "-headless", "-data", dir}, "", {}, 60,
                               [&](pid_t pid, const std::string& out) {
                                 if (!sent && out.find(c.after) != std::string::npos) {
                                   kill(pid, c.signal);

@@ -9,12 +9,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "assets/xm_writer.h"
 #include "frame/console.h"
+#include "support/paths.h"
 
 namespace vexil::testing {
 
@@ -90,6 +94,47 @@ inline RunResult run_program(const std::vector<std::string>& argv, const std::st
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!result.timed_out && WIFEXITED(status)) result.code = WEXITSTATUS(status);
   return result;
+}
+
+inline bool pack_has_pictures_and_meshes() {
+  return std::filesystem::exists(pack_dir() + "/meshes") && std::filesystem::exists(pack_dir() + "/images") &&
+         std::filesystem::exists(pack_dir() + "/chunks");
+}
+
+// A song that runs through positions 0 to 40 quickly: 64 rows at speed 1
+// and 255 BPM (about 0.63 s a position), so every position and row a scene
+// waits for comes, in about half a minute of show time.
+inline std::vector<uint8_t> quick_song() {
+  using namespace vexil::tools;
+  XmSong song;
+  song.channels = 2;
+  song.speed = 1;
+  song.bpm = 255;
+  song.patterns = {xm_pattern(64, 2)};
+  song.orders.assign(41, 0);
+  std::vector<uint8_t> bytes;
+  xm_write(&song, &bytes);
+  return bytes;
+}
+
+// The pack's pictures, meshes and tables, with the pack's own song when it
+// has one (or the quick song), or with a one-position song that never lets
+// the first scene end (`endless`).
+inline std::string show_fixture(const char* tag, bool endless) {
+  std::string dir = make_temp_dir(tag);
+  for (const char* sub : {"images", "meshes", "chunks"})
+    std::filesystem::copy(pack_dir() + "/" + sub, dir + "/" + sub, std::filesystem::copy_options::recursive);
+  if (endless) {
+    std::filesystem::copy_file(testdata_dir() + "/xm/test_test.xm", dir + "/groove.xm");
+  } else if (std::filesystem::exists(pack_dir() + "/groove.xm")) {
+    std::filesystem::copy_file(pack_dir() + "/groove.xm", dir + "/groove.xm");
+  } else {
+    std::vector<uint8_t> bytes = quick_song();
+    FILE* f = std::fopen((dir + "/groove.xm").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  return dir;
 }
 
 }  // namespace vexil::testing
