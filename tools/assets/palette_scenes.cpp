@@ -122,7 +122,8 @@ void make_palette(PaletteId id, uint8_t* p) {
     case PAL_HOUSE:
       palette_ramp(p, 1, 63, {0x000410, 0x002060, 0x1060c0, 0x60c0ff, 0xe8f8ff});
       palette_ramp(p, 64, 64, {0x100400, 0x602000, 0xe06010, 0xffc060, 0xfffff0});
-      palette_ramp(p, 128, 64, {0x040408, 0x30343c, 0x8890a0, 0xe8ecf4, 0xffffff});
+      // Teal steel: the frame's chrome, and what blue seen through green becomes.
+      palette_ramp(p, 128, 64, {0x040810, 0x1a4050, 0x3a90a0, 0xb8eef4, 0xffffff});
       palette_ramp(p, 192, 64, {0x001008, 0x006040, 0x20c080, 0xc0ffe0});
       break;
     case PAL_END:
