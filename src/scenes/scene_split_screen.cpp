@@ -1,8 +1,215 @@
-// Placeholder until the scene is written: returns at once.
+// Scene 11: a split screen, tunnel and textured object left, strip and wireframe right; then a picture slides away.
+#include <cstring>
+
+#include "assets/gif.h"
+#include "assets/mesh.h"
+#include "common/buffers.h"
+#include "common/numeric.h"
+#include "common/timing.h"
+#include "display/primitives.h"
+#include "display/screen.h"
+#include "display/shade.h"
+#include "effects/scene_steps.h"
+#include "effects/tables.h"
+#include "effects/tumble.h"
+#include "frame/clock.h"
+#include "render/pipeline.h"
+#include "scenes/late_kernels.h"
 #include "scenes/scenes.h"
 
 namespace vexil {
 
-void scene_split_screen() {}
+namespace {
+
+constexpr uint8_t TUNNEL_KEY = 127;
+constexpr int32_t SPLIT_COLUMN = 160;
+constexpr int32_t STRIP_W = 160;
+constexpr int32_t STRIP_H = 200;
+constexpr int32_t CAPTION_OFFSET = 24000;  // the 72x25 caption inside credits_buf_b
+constexpr int32_t FLASH_FLICKER = 28;
+constexpr int32_t PICTURE_COMPONENTS = 384;  // entries 0..127 emerge from white
+
+// p3 by 0.08, p1 by 0.07, p2 by 0.06; e3 by 0.04, e1 by 0.07, e2 by 0.09.
+constexpr TumbleAngles SPLIT_STEPS{0.07f, 0.06f, 0.08f, 0.07f, 0.09f, 0.04f};
+
+int32_t fade_level;
+int32_t tunnel_a, tunnel_b;
+int32_t strip_1, strip_2;
+float size_factor;
+int32_t growing;
+TumbleAngles split_angles;
+
+void reset_state() {
+  fade_level = 0;
+  tunnel_a = tunnel_b = 0;
+  strip_1 = 0;
+  strip_2 = STRIP_H;
+  size_factor = 1.0f;
+  growing = 0;
+  split_angles = TumbleAngles{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+// Four tests in order on floats: starting from 1.0 with growing 0, the
+// first frame only sets growing; later peaks drift a little below 4.0 and
+// the troughs to about 0.9.
+void pulse_size() {
+  if (growing == 1 && size_factor < 4.0f) size_factor = size_factor + 0.1f;
+  if (size_factor >= 4.0f) growing = 0;
+  if (growing == 0 && size_factor > 1.0f) size_factor = size_factor + -0.1f;
+  if (size_factor <= 1.0f) growing = 1;
+}
+
+// Both strip copies move up 4 rows a frame and keep 200 rows apart.
+int32_t next_strip(int32_t s) {
+  s -= 4;
+  if (s == -STRIP_H) s = STRIP_H;
+  return s;
+}
+
+void wire_edge(const Vertex* p, const Vertex* q) {
+  brighten_line_20(trunc_to_int(p->sx), trunc_to_int(p->sy), trunc_to_int(q->sx),
+                   trunc_to_int(q->sy), frame_buf, SPLIT_COLUMN, SCREEN_W, 0, SCREEN_H);
+}
+
+// The same object twice: filled, and cut at column 160 by clip_rect, on the
+// left; as lines clipped to x 160 and beyond on the right. A face turned
+// away still gives its edges b-c and c-a to the wireframe.
+void draw_split_object() {
+  if (dual_set.objects == nullptr) return;
+  const float centre_x = static_cast<float>(160 - wobble_x);
+  const float centre_y = static_cast<float>(100 - wobble_y);
+  for (int32_t j = 0; j < dual_set.object_count; ++j) {
+    Mesh* mesh = &dual_set.objects[j];
+    if (mesh->vertices == nullptr) continue;
+    tumble_mesh(mesh, &split_angles, size_factor, 256.0f, centre_x, centre_y);
+    for (int32_t f = 0; f < mesh->face_count; ++f) {
+      const Vertex* a = &mesh->vertices[mesh->faces[f].i0];
+      const Vertex* b = &mesh->vertices[mesh->faces[f].i1];
+      const Vertex* c = &mesh->vertices[mesh->faces[f].i2];
+      const bool visible = faces_viewer(a, b, c, 1);
+      if (visible) fill_face_textured(a, b, c, true, 256, tex_bittxt, frame_buf);
+      if (visible) wire_edge(a, b);
+      wire_edge(b, c);
+      wire_edge(c, a);
+    }
+  }
+}
+
+void split_phase() {
+  for (;;) {
+    clear_zbuffer();
+    std::memcpy(frame_buf, picture_buf, PAGE_BYTES);
+    tunnel_left_keyed(tunnel_a, tunnel_b, tunnel_angle, tunnel_depth, TUNNEL_KEY, tex_bittun,
+                      frame_buf);
+    tunnel_a += 10;
+    tunnel_b += 8;
+
+    blit_keyed(frame_buf, strip_1, SPLIT_COLUMN, scratch_buf_b, STRIP_W, STRIP_H, 0, SCREEN_W, 0,
+               SCREEN_H, 0);
+    blit_keyed(frame_buf, strip_2, SPLIT_COLUMN, scratch_buf_b, STRIP_W, STRIP_H, 0, SCREEN_W, 0,
+               SCREEN_H, 0);
+    strip_1 = next_strip(strip_1);
+    strip_2 = next_strip(strip_2);
+
+    wobble_phase_x = (wobble_phase_x + 6) & 255;
+    wobble_phase_y = (wobble_phase_y + 8) & 255;
+    wobble_x = wobble_table_x[wobble_phase_x];
+    wobble_y = wobble_table_y[wobble_phase_y];
+
+    pulse_size();
+    draw_split_object();
+
+    if (flicker_table[flicker_index] >= FLASH_FLICKER)
+      std::memcpy(palette_aux, palette_neg, PALETTE_BYTES);
+    draw_caption(credits_buf_b + CAPTION_OFFSET, 72, 25, 245, 180);
+
+    // The frame just composed is never shown.
+    if (music_position.load() >= 25 && music_row.load() >= 47) break;
+
+    advance_tumble_angles(&split_angles, &SPLIT_STEPS);
+    show_page(frame_buf);
+    wait_tick();
+    upload_palette(palette_aux);
+    if (esc_pressed.load()) abort_demo();
+
+    // Levels 0, 2, ..., 30; past position 22 the fade freezes where it is.
+    if (fade_level < 32 && music_position.load() <= 22) {
+      palette_scale(palette_work, palette_target, fade_level);
+      fade_level += 2;
+    }
+    palette_scale(palette_aux, palette_work, flicker_table[flicker_index]);
+    advance_flicker_index();
+  }
+}
+
+// The emergence runs until the blue of entry 0 has come down to the
+// picture's own. The picture has no blue there, so this is the moment it
+// reaches 0; a picture with some blue in entry 0 still lets the scene end.
+bool emerging() { return palette_work[2] > palette_target[2]; }
+
+// The second picture emerges from white (entries 0..127 only), then from
+// position 26 slides down a row a frame, straight in video memory, while
+// it fades over 32 frames. The rows above it keep what the screen had.
+void slide_phase() {
+  white_palette(palette_aux);
+  load_gif("images\\tipze.gif", 0, picture_buf, palette_target, nullptr, nullptr, PAGE_BYTES);
+  show_page(picture_buf);
+  std::memset(palette_work, 63, PALETTE_BYTES);
+  int32_t level = 32;
+  int32_t offset = 0;
+  for (;;) {
+    std::memcpy(vga_memory + offset, picture_buf, static_cast<size_t>(PAGE_BYTES - offset));
+    upload_palette(palette_aux);
+    wait_tick();
+    if (esc_pressed.load()) abort_demo();
+    if (emerging()) palette_step_down_first(palette_work, palette_target, PICTURE_COMPONENTS);
+    if (!emerging() && music_position.load() >= 26) {
+      --level;
+      offset += SCREEN_W;
+    }
+    if (level <= 0) break;
+    palette_scale(palette_aux, palette_work, level);
+  }
+}
+
+}  // namespace
+
+void tunnel_left_keyed(int32_t a, int32_t b, const uint8_t* angle, const uint8_t* depth,
+                       uint8_t key, const uint8_t* texture, uint8_t* dest) {
+  // The low 8 bits of the sums: the texture repeats round the angle and
+  // along the depth.
+  const uint32_t ua = static_cast<uint32_t>(a);
+  const uint32_t ub = static_cast<uint32_t>(b);
+  for (int32_t y = 0; y < SCREEN_H; ++y) {
+    const int32_t row = y * SCREEN_W;
+    for (int32_t x = 0; x < SPLIT_COLUMN; ++x) {
+      const int32_t i = row + x;
+      if (dest[i] != key) continue;
+      const uint32_t tu = (ua + angle[i]) & 255;
+      const uint32_t tv = (ub + depth[i]) & 255;
+      dest[i] = texture[tu * 256 + tv];
+    }
+  }
+}
+
+void scene_split_screen() {
+  static const PictureLoad loads[] = {
+      {"images\\dual.gif", &picture_buf, 0, &palette_target},
+      {"images\\bits.gif", &scratch_buf_b, 0, nullptr},
+      {"images\\dnpal.gif", nullptr, 0, &palette_neg},
+  };
+  load_pictures(loads, 3);
+  std::memset(palette_work, 0, PALETTE_BYTES);
+  std::memset(palette_aux, 0, PALETTE_BYTES);
+  std::memset(frame_buf, 0, PAGE_BYTES);
+  // The textured object stays in the left half; the whirl puts 320 back.
+  clip_right = SPLIT_COLUMN;
+  reset_state();
+
+  split_phase();
+  slide_phase();
+  blank_palette();
+  load_gif("images\\fadeaway.gif", 0, picture_buf, palette_target, nullptr, nullptr, PAGE_BYTES);
+}
 
 }  // namespace vexil
