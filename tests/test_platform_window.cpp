@@ -118,10 +118,14 @@ std::vector<uint8_t> grab_screen(const std::string& display) {
   return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-void press_escape(const std::string& display, const std::string& id) {
-  std::string cmd = "DISPLAY=" + display + " xdotool windowfocus --sync " + id + " key Escape >/dev/null 2>&1";
+void press_key(const std::string& display, const std::string& id, const char* key) {
+  std::string cmd = "DISPLAY=" + display + " xdotool windowfocus --sync " + id + " key " + key + " >/dev/null 2>&1";
   std::system(cmd.c_str());
 }
+
+void press_escape(const std::string& display, const std::string& id) { press_key(display, id, "Escape"); }
+
+
 
 // The child's part: the window backend with the dummy audio driver, a page
 // of two colours, the song on the device, then frames until Esc.
@@ -151,10 +155,15 @@ void press_escape(const std::string& display, const std::string& id) {
   }
   console_printf("ready %d %d %d\n", static_cast<int>(tick_count.load()), static_cast<int>(music_position.load()),
                  static_cast<int>(music_row.load()));
+  bool fullscreen = false;
   for (;;) {
     show_page(page);
     wait_tick();
     upload_palette(palette);
+    if (screen_is_fullscreen() != fullscreen) {
+      fullscreen = !fullscreen;
+      console_printf("fullscreen %d\n", fullscreen ? 1 : 0);
+    }
   }
 }
 
@@ -229,6 +238,14 @@ TEST_F(PlatformWindow, ShowsThePageUnderTheDacAndEscEndsWithinAFrame) {
     ADD_FAILURE() << "screen grab failed (" << screen.size() << " bytes)";
   }
 
+  // Alt+Enter switches fullscreen on, and off again. (With no window manager
+  // on the virtual display the window keeps its size; the request is what
+  // can be seen.)
+  press_key(display.name, id, "alt+Return");
+  EXPECT_TRUE(read_until("fullscreen 1\n", 3)) << out;
+  press_key(display.name, id, "alt+Return");
+  EXPECT_TRUE(read_until("fullscreen 0\n", 3)) << out;
+
   Clock::time_point pressed = Clock::now();
   press_escape(display.name, id);
   read_until("aborted by user\r\n", 5);
@@ -247,21 +264,36 @@ TEST_F(PlatformWindow, TheShowItselfEndsOnEscInItsWindow) {
   if (!pack_has_pictures_and_meshes()) GTEST_SKIP() << "the data pack in " << pack_dir() << " is not made yet";
   // A song of one position: the first scene does not end before the key.
   std::string dir = show_fixture("window-show", true);
-  bool pressed = false;
-  std::thread presser([&] {
-    std::string id = find_window(display.name);
-    if (id.empty()) return;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    press_escape(display.name, id);
-    pressed = true;
-  });
-  // The system's display and D-Bus libraries keep allocations to the end,
-  // so a sanitizer build's leak check is off for this run.
-  RunResult r = run_program({vexil_binary(), "-data", dir}, "", {"ASAN_OPTIONS=detect_leaks=0"}, 60);
-  presser.join();
-  ASSERT_TRUE(pressed) << r.out;
-  EXPECT_EQ(r.code, 0);
-  EXPECT_TRUE(ends_with(r.out, ".ok" + abort_lines())) << r.out;
+  struct Case {
+    std::vector<std::string> extra;
+    int w, h;
+  };
+  // -fullscreen asks for the whole screen; with no window manager on the
+  // virtual display the window keeps its size.
+  const Case cases[] = {{{}, 960, 720}, {{"-fullscreen"}, 960, 720}};
+  for (const Case& c : cases) {
+    bool pressed = false;
+    Geometry seen;
+    std::thread presser([&] {
+      std::string id = find_window(display.name);
+      if (id.empty()) return;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      seen = window_geometry(display.name, id);
+      press_escape(display.name, id);
+      pressed = true;
+    });
+    std::vector<std::string> args = {vexil_binary(), "-data", dir};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    // The system's display and D-Bus libraries keep allocations to the end,
+    // so a sanitizer build's leak check is off for this run.
+    RunResult r = run_program(args, "", {"ASAN_OPTIONS=detect_leaks=0"}, 60);
+    presser.join();
+    ASSERT_TRUE(pressed) << r.out;
+    EXPECT_EQ(seen.w, c.w);
+    EXPECT_EQ(seen.h, c.h);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(ends_with(r.out, ".ok" + abort_lines())) << r.out;
+  }
 }
 
 }  // namespace

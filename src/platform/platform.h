@@ -23,6 +23,7 @@ int platform_backend();  // -1 before platform_init
 // ---- screen ---------------------------------------------------------------
 bool screen_open(bool fullscreen);  // opens a black 320x200 screen
 void screen_close();
+bool screen_is_fullscreen();  // what the window asks of the display (Alt+Enter, -fullscreen)
 // True when standard output is a terminal (text mode clears it then).
 bool stdout_is_terminal();
 

@@ -89,6 +89,10 @@ void screen_close() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+bool screen_is_fullscreen() {
+  return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 namespace platform {
 
 bool screen_is_open() { return g_window != nullptr; }
@@ -125,6 +129,7 @@ void screen_pump_events() {
           toggle_fullscreen();
         break;
       case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop();  // the close button
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           redraw();
