@@ -1,6 +1,8 @@
 // Pictures of the last scenes: puzzle floor, split screen, whirl, house and the closing pictures.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "art_scenes.h"
 
@@ -67,11 +69,26 @@ void art_portrait(Canvas* c, int) {
       {120, 200}, {118, 170}, {112, 150}, {96, 130}, {90, 100}, {96, 66}, {116, 42}, {146, 30},
       {176, 34},  {196, 50},  {204, 70}, {206, 84}, {220, 108}, {212, 112}, {210, 122}, {216, 130},
       {210, 134}, {212, 142}, {204, 150}, {190, 152}, {182, 160}, {180, 176}, {186, 200}};
-  const int n = sizeof(OUTLINE) / sizeof(OUTLINE[0]);
+  // Corners cut three times (Chaikin) for a smooth outline.
+  std::vector<std::pair<float, float>> outline;
+  for (const auto& p : OUTLINE) outline.push_back({p[0], p[1]});
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<std::pair<float, float>> next;
+    for (size_t i = 0; i + 1 < outline.size(); ++i) {
+      auto [x0, y0] = outline[i];
+      auto [x1, y1] = outline[i + 1];
+      if (i == 0) next.push_back(outline[0]);
+      next.push_back({0.75f * x0 + 0.25f * x1, 0.75f * y0 + 0.25f * y1});
+      next.push_back({0.25f * x0 + 0.75f * x1, 0.25f * y0 + 0.75f * y1});
+    }
+    next.push_back(outline.back());
+    outline = next;
+  }
+  const int n = static_cast<int>(outline.size());
   auto in_head = [&](float x, float y) {
     bool in = false;
     for (int i = 0, j = n - 1; i < n; j = i++) {
-      float xi = OUTLINE[i][0], yi = OUTLINE[i][1], xj = OUTLINE[j][0], yj = OUTLINE[j][1];
+      float xi = outline[i].first, yi = outline[i].second, xj = outline[j].first, yj = outline[j].second;
       if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
     }
     return in;
@@ -82,12 +99,16 @@ void art_portrait(Canvas* c, int) {
       Colour col = grad(std::clamp(r / 180, 0.0f, 1.0f), {0x504080, 0x101838, 0x000000});
       if (r < 80) col = grad(r / 80, {0xc07090, 0x504080});
       if ((y % 4) == 0 && r > 80) col = mix(col, hex(0x000000), 0.5f);
-      if (in_head(x + 0.5f, y + 0.5f)) {
-        float rim = std::clamp((x - 150.0f) / 70.0f, 0.0f, 1.0f);
-        col = grad(0.15f + 0.75f * rim * rim, {0x000000, 0x101838, 0xc07090, 0xffc090, 0xfff8e8});
-        if (x < 150 && y < 80 + (x - 96) * 0.1f) col = grad(0.1f + 0.1f * std::sin(x * 0.8f + y * 0.3f), {0x000000, 0x504080});
+      float rim = std::clamp((x - 120.0f) / 95.0f, 0.0f, 1.0f);
+      Colour skin = grad(0.12f + 0.8f * std::pow(rim, 1.4f), {0x000000, 0x101838, 0xc07090, 0xffc090, 0xfff8e8});
+      // Hair: dark strands over the back of the head.
+      if (x < 156 && y < 84 + (x - 96) * 0.15f) {
+        skin = grad(0.08f + 0.14f * (0.5f + 0.5f * std::sin(x * 0.9f + y * 0.35f)), {0x000000, 0x504080});
       }
-      pixel(c, x, y) = col;
+      // Coverage of the head from four samples, for a smooth edge.
+      int inside = 0;
+      for (int k = 0; k < 4; ++k) inside += in_head(x + 0.25f + 0.5f * (k & 1), y + 0.25f + 0.5f * (k >> 1));
+      pixel(c, x, y) = mix(col, skin, inside / 4.0f);
     }
   }
   // The eye and the brow.
