@@ -1,6 +1,10 @@
 // The show's ways out, run as a child process: texts and exit codes of help, music errors, fatal, Esc and the end.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -131,6 +135,45 @@ TEST(SpineExits, ADataDirectoryArgumentIsNotReadAsASwitch) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, banner() + "\r\n> No sound autodetected\r\n" + player() +
                        " . loading music...file error\r\n");
+}
+
+TEST(SpineExits, TheSetupScreenAsksOnATerminal) {
+  // On a terminal the setup screen lists the devices (only the silent one
+  // without a window), the mixing rates and mono or stereo, and reads a choice
+  // for each; then the start-up goes on as usual.
+  std::string dir = make_temp_dir("setup");
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(vexil_binary().c_str(), vexil_binary().c_str(), "-headless", "-setup", "-data", dir.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  const char* answers[][2] = {{"device [1]: ", "1\n"}, {"rate [1]: ", "9\n"}, {"output [1]: ", "2\n"}};
+  size_t next = 0;
+  for (int waited = 0; waited < 200; ++waited) {
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buf[1024];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // the child has ended
+    out.append(buf, static_cast<size_t>(n));
+    if (next < 3 && out.find(answers[next][0]) != std::string::npos) {
+      ASSERT_EQ(write(master, answers[next][1], 2), 2);
+      ++next;
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_EQ(next, 3u) << out;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const char* text : {"> sound setup", "1. No sound", "1. 44100 Hz", "2. mono", " . loading music...file error"})
+    EXPECT_NE(out.find(text), std::string::npos) << text << " in " << out;
+  EXPECT_EQ(out.find("autodetected"), std::string::npos);
 }
 
 TEST(SpineExits, AFailingLoaderEndsThroughTheFatalPathWithExitOne) {
