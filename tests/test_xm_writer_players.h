@@ -83,12 +83,14 @@ inline Timeline xmp_timeline(const std::vector<uint8_t>& bytes) {
 }
 
 // The same through libopenmpt, polling its order and row every 2 ms of output.
+// The rate is a real one: libopenmpt renders whole frames per tick, and at a
+// low rate the rounding makes the song run fast.
 inline Timeline openmpt_timeline(const std::vector<uint8_t>& bytes) {
   Timeline t;
   openmpt_module* mod = openmpt_open(bytes);
   if (!mod) return t;
-  const int rate = 8000;
-  std::vector<int16_t> buffer(16);
+  const int rate = 48000;
+  std::vector<int16_t> buffer(96);
   for (;;) {
     double time = openmpt_module_get_position_seconds(mod);
     t.emplace(std::make_pair(openmpt_module_get_current_order(mod), openmpt_module_get_current_row(mod)), time);
