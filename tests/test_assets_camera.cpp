@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,20 @@
 namespace vexil {
 namespace {
 
+struct ScriptRelease {
+  void operator()(CameraScript* s) const { free_camera_script(&s); }
+};
+
 struct Loaded {
   int result = 0;
-  CameraScript* script = nullptr;
+  std::unique_ptr<CameraScript, ScriptRelease> script;
 };
 
 Loaded load_text(const std::string& text) {
   Loaded l;
-  l.result = load_camera_memory(CAMERA_RADIO, text.data(), text.size(), &l.script);
+  CameraScript* script = nullptr;
+  l.result = load_camera_memory(CAMERA_RADIO, text.data(), text.size(), &script);
+  l.script.reset(script);
   return l;
 }
 
@@ -169,9 +176,8 @@ class CameraFiles : public ::testing::Test {
     log_file = std::tmpfile();
   }
   void TearDown() override {
-    std::fclose(log_file);
-    log_file = nullptr;
-    opt_log = 0;
+    vexil::testing::reset_render_log();
+    vexil::testing::free_loaded_assets();
     set_data_dir(".");
   }
   std::string log_text() { return vexil::testing::stream_text(log_file); }
@@ -222,6 +228,7 @@ TEST_F(CameraFiles, BaseOffsetStartsBothPasses) {
   vexil::testing::write_file(dir_ + "/meshes/radio.vue", "frame\nframe\nframe\n" + testing::vue_blocks(3));
   ASSERT_EQ(load_camera_script(CAMERA_RADIO, 18), 0);
   EXPECT_EQ(radio_script->frame_count, 2);
+  free_camera_script(&radio_script);
   ASSERT_EQ(load_camera_script(CAMERA_RADIO, 0), 0);
   EXPECT_EQ(radio_script->frame_count, 5);
   EXPECT_EQ(radio_script->frames[0].px, 1.0f);

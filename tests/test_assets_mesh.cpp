@@ -33,9 +33,8 @@ class MeshTest : public ::testing::Test {
     log_file = nullptr;
   }
   void TearDown() override {
-    if (log_file != nullptr) std::fclose(log_file);
-    log_file = nullptr;
-    opt_log = 0;
+    vexil::testing::reset_render_log();
+    vexil::testing::free_loaded_assets();
     set_data_dir(".");
   }
   void start_log() {
@@ -316,6 +315,7 @@ TEST_P(BadMeshFiles, FailWithALogLine) {
   MeshSet out{};
   EXPECT_EQ(load_mesh_memory(MESH_BRAIN, GetParam().bytes.data(), GetParam().bytes.size(), &out), -1);
   EXPECT_EQ(out.objects, nullptr);
+  free_mesh_set(&out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mesh, BadMeshFiles, ::testing::ValuesIn(bad_files()));
@@ -330,6 +330,8 @@ TEST(MeshMemory, EmptyAndZeroObjectFiles) {
   EXPECT_EQ(out.light->py, 5.0f);
   EXPECT_EQ(out.light->uy, 1.0f);
   EXPECT_EQ(load_mesh_memory(MESH_FILE_COUNT, none.data(), none.size(), &out), -1);
+  free_mesh_set(&out);
+  EXPECT_EQ(out.light, nullptr);
 }
 
 }  // namespace

@@ -45,9 +45,8 @@ class Preload : public ::testing::Test {
     log_file = nullptr;
   }
   void TearDown() override {
-    if (log_file != nullptr) std::fclose(log_file);
-    log_file = nullptr;
-    opt_log = 0;
+    vexil::testing::reset_render_log();
+    vexil::testing::free_loaded_assets();
     set_data_dir(".");
   }
   StartupRun run() {

@@ -156,6 +156,13 @@ int load_camera_text(const char* data, size_t size, CameraScript** out) {
 
 }  // namespace
 
+void free_camera_script(CameraScript** script) {
+  if (script == nullptr || *script == nullptr) return;
+  std::free((*script)->frames);
+  std::free(*script);
+  *script = nullptr;
+}
+
 const char* camera_file_name(int id) {
   if (id < 0 || id >= CAMERA_FILE_COUNT) return "";
   return CAMERA_FILES[id].file;

@@ -21,6 +21,10 @@ int load_camera_script(int id, int base_offset);
 // The same load from text in memory (the fuzzer, the asset tool).
 int load_camera_memory(int id, const char* text, size_t size, CameraScript** out);
 
+// Releases a script a load made and sets the pointer to null. The show never
+// calls it; tools, tests and fuzzers that load again do.
+void free_camera_script(CameraScript** script);
+
 const char* camera_file_name(int id);
 
 }  // namespace vexil

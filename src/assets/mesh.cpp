@@ -255,6 +255,12 @@ int load_mesh_bytes(const MeshFileRow& row, const uint8_t* data, size_t size, Me
 
 }  // namespace
 
+void free_mesh_set(MeshSet* set) {
+  if (set == nullptr) return;
+  free_objects(set->objects, set->object_count, set->light);
+  *set = MeshSet{};
+}
+
 const char* mesh_file_name(int id) {
   if (id < 0 || id >= MESH_FILE_COUNT) return "";
   return MESH_FILES[id].file;

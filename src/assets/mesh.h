@@ -33,6 +33,11 @@ int load_mesh_file(int id, int base_offset);
 // The same load from bytes in memory into `out` (the fuzzer, the asset tool).
 int load_mesh_memory(int id, const uint8_t* data, size_t size, MeshSet* out);
 
+// Releases what a load put in `set` and clears it. The show never calls it
+// (its sets live for the whole run); tools, tests and fuzzers that load
+// again do.
+void free_mesh_set(MeshSet* set);
+
 // DOS name of mesh file `id` ("meshes\vexil00.qvr").
 const char* mesh_file_name(int id);
 

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/camera.h"
+#include "assets/mesh.h"
+#include "common/state.h"
+
 namespace vexil::testing {
 
 namespace {
@@ -99,6 +103,20 @@ std::string stream_text(FILE* stream) {
   int c;
   while ((c = std::fgetc(stream)) != EOF) text += static_cast<char>(c);
   return text;
+}
+
+void free_loaded_assets() {
+  for (MeshSet* set : {&vexil_set, &spike_set, &star_set, &prince_set, &brain_set, &starpth_set, &ball_set,
+                       &radio_set, &puzzle_set, &dual_set, &amorph_set, &house_set, &whirl_set})
+    free_mesh_set(set);
+  for (CameraScript** script : {&vexil_script, &prince_script, &radio_script, &house_script})
+    free_camera_script(script);
+}
+
+void reset_render_log() {
+  if (log_file != nullptr) std::fclose(log_file);
+  log_file = nullptr;
+  opt_log = 0;
 }
 
 void write_renderer_files(const std::string& dir) {

@@ -44,6 +44,12 @@ std::vector<uint8_t> read_file(const std::string& path);
 // test), read from its start.
 std::string stream_text(FILE* stream);
 
+// Releases the thirteen mesh sets and four camera scripts a test loaded.
+void free_loaded_assets();
+
+// Puts the render log back as a test found it: closed, logging off.
+void reset_render_log();
+
 // A data directory with every mesh, camera script and the first colour
 // table the start-up loads (tiny but valid), and no pictures.
 void write_renderer_files(const std::string& dir);

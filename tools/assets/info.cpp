@@ -182,6 +182,7 @@ int info_mesh(const char* path, const std::vector<uint8_t>& bytes) {
   if (uv.count > 0) std::printf("  texture coordinates: u %g..%g, v %g..%g\n", uv.lo[0], uv.hi[0], uv.lo[1], uv.hi[1]);
   std::printf("  light: position (%g, %g, %g), unit direction (%g, %g, %g)\n", set.light->px, set.light->py,
               set.light->pz, set.light->ux, set.light->uy, set.light->uz);
+  free_mesh_set(&set);
   return 0;
 }
 
@@ -209,6 +210,7 @@ int info_camera(const char* path, const std::vector<uint8_t>& bytes) {
   const CameraFrame& first = script->frames[0];
   std::printf("  frame 0: camera (%g, %g, %g), target (%g, %g, %g)\n", first.px, first.py, first.pz, first.tx,
               first.ty, first.tz);
+  free_camera_script(&script);
   return 0;
 }
 
