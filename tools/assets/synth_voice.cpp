@@ -39,6 +39,13 @@ XmSample to_sample(const char* name, std::vector<double> wave, bool fade_tail) {
   return s;
 }
 
+// An unpitched one-shot: faded tail, played at its own rate on C-4.
+XmSample one_shot(const char* name, const std::vector<double>& wave) {
+  XmSample s = to_sample(name, wave, true);
+  synth_tune(&s, C4_HZ);
+  return s;
+}
+
 int frames(double seconds) { return static_cast<int>(seconds * SYNTH_RATE); }
 
 // A looped tone: `loop` frames holding a whole number of periods of every
@@ -99,9 +106,7 @@ XmSample synth_kick() {
     double click = t < 0.004 ? 0.3 * noise(&n) * (1.0 - t / 0.004) : 0.0;
     w[i] = std::exp(-t / 0.16) * std::sin(phase) + click;
   }
-  XmSample s = to_sample("kick", w, true);
-  synth_tune(&s, C4_HZ);
-  return s;
+  return one_shot("kick", w);
 }
 
 XmSample synth_snare() {
@@ -114,9 +119,7 @@ XmSample synth_snare() {
     double tone = 0.55 * std::exp(-t / 0.05) * std::sin(TAU * 185.0 * t) + 0.25 * std::exp(-t / 0.03) * std::sin(TAU * 330.0 * t);
     w[i] = tone + 0.75 * std::exp(-t / 0.09) * low;
   }
-  XmSample s = to_sample("snare", w, true);
-  synth_tune(&s, C4_HZ);
-  return s;
+  return one_shot("snare", w);
 }
 
 XmSample synth_hat(bool open) {
@@ -129,9 +132,7 @@ XmSample synth_hat(bool open) {
     w[i] = std::exp(-t / decay) * (x - previous);  // high-passed: only the sizzle
     previous = x;
   }
-  XmSample s = to_sample(open ? "open hat" : "closed hat", w, true);
-  synth_tune(&s, C4_HZ);
-  return s;
+  return one_shot(open ? "open hat" : "closed hat", w);
 }
 
 XmSample synth_crash() {
@@ -145,9 +146,7 @@ XmSample synth_crash() {
     w[i] = std::exp(-t / 0.6) * (0.8 * (x - previous) + 0.4 * low) * std::min(1.0, t / 0.002);
     previous = x;
   }
-  XmSample s = to_sample("crash", w, true);
-  synth_tune(&s, C4_HZ);
-  return s;
+  return one_shot("crash", w);
 }
 
 XmSample synth_riser() {
@@ -161,9 +160,7 @@ XmSample synth_riser() {
     low += k * (noise(&n) - low);
     w[i] = t * t * low;
   }
-  XmSample s = to_sample("riser", w, true);
-  synth_tune(&s, C4_HZ);
-  return s;
+  return one_shot("riser", w);
 }
 
 XmSample synth_pad() {
