@@ -118,8 +118,9 @@ void draw_face(Scene& s, Filler filler, const Face& f) {
   }
 }
 
-// One frame: clear the depth buffer, transform, cull, fill.
-void draw_frame(Scene& s, Filler filler, float angle, bool cull) {
+// One frame: clear the depth buffer, transform, cull, fill. Kept out of line
+// so that a profiler can count it alone.
+[[gnu::noinline]] void draw_frame(Scene& s, Filler filler, float angle, bool cull) {
   clear_zbuffer();
   transform(s, angle);
   for (const Face& f : s.faces) {

@@ -13,9 +13,53 @@ constexpr int EDGE_BITS = 6;
 
 // The flat and Gouraud spans divide by xr - xl, not by the pixel count, so
 // the right end's value is reached on the last pixel.
-int32_t span_divisor(int32_t xl, int32_t xr) {
+CountDivisor span_divisor(int32_t xl, int32_t xr) {
   const int32_t d = wrap_sub(xr, xl);
-  return d == 0 ? 1 : d;
+  return count_divisor(d == 0 ? 1 : d);
+}
+
+// One flat row, y already on the page.
+[[gnu::always_inline]] inline void flat_row(SpanColumns cols, int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr,
+                     uint8_t colour, uint8_t* dest) {
+  const SpanCut cut = cut_span(xl, xr, cols);
+  if (cut.first > cut.last) return;
+  const int32_t dz = span_step(zl, zr, span_divisor(xl, xr));
+  int32_t z = span_start(zl, 8, cut.skip, dz);
+  uint8_t* const out = dest + y * SCREEN_W;
+  float* const depth = zbuffer + y * SCREEN_W;
+  for (int32_t x = cut.first; x <= cut.last; ++x) {
+    if (depth_passes(z, depth[x])) {
+      out[x] = colour;
+      depth[x] = static_cast<float>(z);
+    }
+    z = wrap_add(z, dz);
+  }
+}
+
+// One Gouraud row, y already on the page.
+[[gnu::always_inline]] inline void gouraud_row(SpanColumns cols, int32_t y, int32_t xl, int32_t xr, int32_t zl,
+                        int32_t zr, int32_t sl, int32_t sr, uint8_t* dest) {
+  const SpanCut cut = cut_span(xl, xr, cols);
+  if (cut.first > cut.last) return;
+  const CountDivisor d = span_divisor(xl, xr);
+  const int32_t dz = span_step(zl, zr, d);
+  // A left shade of 0 starts at 1, and the step is taken from there.
+  const int32_t s_left = sl == 0 ? 1 : sl;
+  const int32_t ds = span_step(s_left, sr, d);
+  int32_t z = span_start(zl, 8, cut.skip, dz);
+  int32_t s = span_start(s_left, 8, cut.skip, ds);
+  uint8_t* const out = dest + y * SCREEN_W;
+  float* const depth = zbuffer + y * SCREEN_W;
+  for (int32_t x = cut.first; x <= cut.last; ++x) {
+    if (depth_passes(z, depth[x])) {
+      // Shades below 1 are drawn as colour 1; 256 and more wrap.
+      const int32_t c = s >> 8;
+      out[x] = static_cast<uint8_t>(c < 1 ? 1 : c);
+      depth[x] = static_cast<float>(z);
+    }
+    z = wrap_add(z, dz);
+    s = wrap_add(s, ds);
+  }
 }
 
 }  // namespace
@@ -23,69 +67,38 @@ int32_t span_divisor(int32_t xl, int32_t xr) {
 void span_flat_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t colour,
                  uint8_t* dest) {
   if (y < 0 || y >= SCREEN_H) return;
-  const SpanCut cut = cut_span(xl, xr, 0, SCREEN_W - 1);
-  if (cut.first > cut.last) return;
-  const int32_t dz = span_step(zl, zr, span_divisor(xl, xr));
-  int32_t z = span_start(zl, 8, cut.skip, dz);
-  const uint8_t c = static_cast<uint8_t>(colour);
-  const int32_t row = y * SCREEN_W;
-  float* const depth = zbuffer;  // dest may alias anything: keep the pointer
-  for (int32_t x = cut.first; x <= cut.last; ++x) {
-    const int32_t p = row + x;
-    if (depth_passes(z, depth[p])) {
-      dest[p] = c;
-      depth[p] = static_cast<float>(z);
-    }
-    z = wrap_add(z, dz);
-  }
+  flat_row(span_columns(0, SCREEN_W - 1), y, xl, xr, zl, zr, static_cast<uint8_t>(colour), dest);
 }
 
 void span_gouraud_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t sl,
                     int32_t sr, uint8_t* dest) {
   if (y < 0 || y >= SCREEN_H) return;
-  const SpanCut cut = cut_span(xl, xr, clip_left, clip_right);
-  if (cut.first > cut.last) return;
-  const int32_t d = span_divisor(xl, xr);
-  const int32_t dz = span_step(zl, zr, d);
-  // A left shade of 0 starts at 1, and the step is taken from there.
-  const int32_t s_left = sl == 0 ? 1 : sl;
-  const int32_t ds = span_step(s_left, sr, d);
-  int32_t z = span_start(zl, 8, cut.skip, dz);
-  int32_t s = span_start(s_left, 8, cut.skip, ds);
-  const int32_t row = y * SCREEN_W;
-  float* const depth = zbuffer;  // dest may alias anything: keep the pointer
-  for (int32_t x = cut.first; x <= cut.last; ++x) {
-    const int32_t p = row + x;
-    if (depth_passes(z, depth[p])) {
-      // Shades below 1 are drawn as colour 1; 256 and more wrap.
-      int32_t c = s >> 8;
-      if (c < 1) c = 1;
-      dest[p] = static_cast<uint8_t>(c);
-      depth[p] = static_cast<float>(z);
-    }
-    z = wrap_add(z, dz);
-    s = wrap_add(s, ds);
-  }
+  gouraud_row(span_columns(clip_left, clip_right), y, xl, xr, zl, zr, sl, sr, dest);
 }
 
 void fill_tri_flat_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
                      int32_t x2, int32_t y2, int32_t z2, int32_t colour, uint8_t* dest) {
   // The flat filler ignores the clip rectangle and clips to the page only.
-  walk_triangle<2, EdgeBits<2>{{EDGE_BITS, EDGE_BITS}}>({y0, {x0, z0}}, {y1, {x1, z1}}, {y2, {x2, z2}}, 0, SCREEN_H - 1,
-                   [&](int32_t y, const int32_t* l, const int32_t* r) {
-                     span_flat_z(y, l[0], r[0], l[1], r[1], colour, dest);
-                   });
+  const SpanColumns cols = span_columns(0, SCREEN_W - 1);
+  const uint8_t c = static_cast<uint8_t>(colour);
+  walk_triangle<2, EdgeBits<2>{{EDGE_BITS, EDGE_BITS}}>(
+      {y0, {x0, z0}}, {y1, {x1, z1}}, {y2, {x2, z2}}, 0, SCREEN_H - 1,
+      [&](int32_t y, const int32_t* l, const int32_t* r) {
+        flat_row(cols, y, l[0], r[0], l[1], r[1], c, dest);
+      });
 }
 
 void fill_tri_gouraud_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
                         int32_t x2, int32_t y2, int32_t z2, int32_t s0, int32_t s1, int32_t s2,
                         uint8_t* dest) {
+  const SpanColumns cols = span_columns(clip_left, clip_right);
   const int64_t row_lo = std::max<int64_t>(clip_top, 0);
   const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
   walk_triangle<3, EdgeBits<3>{{EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
-      {y0, {x0, z0, s0}}, {y1, {x1, z1, s1}}, {y2, {x2, z2, s2}}, row_lo, row_hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
-                     span_gouraud_z(y, l[0], r[0], l[1], r[1], l[2], r[2], dest);
-                   });
+      {y0, {x0, z0, s0}}, {y1, {x1, z1, s1}}, {y2, {x2, z2, s2}}, row_lo, row_hi,
+      [&](int32_t y, const int32_t* l, const int32_t* r) {
+        gouraud_row(cols, y, l[0], r[0], l[1], r[1], l[2], r[2], dest);
+      });
 }
 
 }  // namespace vexil

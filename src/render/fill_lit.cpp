@@ -1,5 +1,6 @@
 // The lit textured filler and the flowing texture warp grid with its paint-under filler.
 #include <cmath>
+#include <type_traits>
 
 #include "assets/table.h"
 #include "common/buffers.h"
@@ -28,17 +29,16 @@ constexpr int32_t LIT_MAX_U = 320;
 constexpr int32_t LIT_MAX_V = 200;
 constexpr int32_t LIT_MAX_S = 255;
 
-}  // namespace
+TexelSpans lit_spans(int32_t tex_width, const uint8_t* texture, uint8_t* dest) {
+  return texel_spans(tex_width, LIT_MAX_U, LIT_MAX_V, texture, dest);
+}
 
-void span_textured_lit_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t sl,
-                         int32_t ur, int32_t vr, int32_t sr, int32_t tex_width,
-                         const uint8_t* texture, uint8_t* dest, int32_t zl, int32_t zr) {
-  if (y < 0 || y >= SCREEN_H) return;
-  const TextureBounds tb = texture_bounds(tex_width, LIT_MAX_U, LIT_MAX_V);
-  if (tb.empty) return;
-  const SpanCut cut = cut_span(xl, xr, clip_left, clip_right);
+// One row, y already on the page.
+inline void lit_row(const TexelSpans& c, int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl,
+                    int32_t sl, int32_t ur, int32_t vr, int32_t sr, int32_t zl, int32_t zr) {
+  const SpanCut cut = cut_span(xl, xr, c.cols);
   if (cut.first > cut.last) return;
-  const int32_t n = span_pixels(xl, xr);
+  const CountDivisor n = count_divisor(span_pixels(xl, xr));
   const int32_t du = span_step(ul, ur, n);
   const int32_t dv = span_step(vl, vr, n);
   const int32_t ds = span_step(sl, sr, n);
@@ -47,21 +47,43 @@ void span_textured_lit_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t 
   int32_t v = span_start(vl, 8, cut.skip, dv);
   int32_t s = span_start(sl, 8, cut.skip, ds);
   int32_t z = span_start(zl, 8, cut.skip, dz);
-  const int32_t row = y * SCREEN_W;
-  float* const depth = zbuffer;  // dest may alias anything: keep the pointer
-  for (int32_t x = cut.first; x <= cut.last; ++x) {
-    const int32_t p = row + x;
-    if (depth_passes(z, depth[p])) {
-      const uint8_t t = texture[texel_index(tb, u >> 8, v >> 8)];
-      const int32_t shade = std::clamp(s >> 8, 0, LIT_MAX_S);
-      dest[p] = light_table[t * 256 + shade];
-      depth[p] = static_cast<float>(z);
+  uint8_t* const out = c.dest + y * SCREEN_W;
+  float* const depth = c.depth + y * SCREEN_W;
+  const size_t width = static_cast<size_t>(c.tb.width);
+  auto pixels = [&](auto clamp) {
+    for (int32_t x = cut.first; x <= cut.last; ++x) {
+      if (depth_passes(z, depth[x])) {
+        if constexpr (decltype(clamp)::value) {
+          const uint8_t t = c.texture[texel_index(c.tb, u >> 8, v >> 8)];
+          out[x] = light_table[t * 256 + std::clamp(s >> 8, 0, LIT_MAX_S)];
+        } else {
+          const uint8_t t =
+              c.texture[static_cast<size_t>(u >> 8) + static_cast<size_t>(v >> 8) * width];
+          out[x] = light_table[t * 256 + (s >> 8)];
+        }
+        depth[x] = static_cast<float>(z);
+      }
+      u = wrap_add(u, du);
+      v = wrap_add(v, dv);
+      s = wrap_add(s, ds);
+      z = wrap_add(z, dz);
     }
-    u = wrap_add(u, du);
-    v = wrap_add(v, dv);
-    s = wrap_add(s, ds);
-    z = wrap_add(z, dz);
-  }
+  };
+  const int32_t count = cut.last - cut.first;
+  if (count >= CLAMP_CHECK_PIXELS && span_stays_inside(u, du, count, c.tb.max_u) &&
+      span_stays_inside(v, dv, count, c.tb.max_v) && span_stays_inside(s, ds, count, LIT_MAX_S))
+    pixels(std::false_type{});
+  else
+    pixels(std::true_type{});
+}
+
+}  // namespace
+
+void span_textured_lit_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, int32_t sl,
+                         int32_t ur, int32_t vr, int32_t sr, int32_t tex_width,
+                         const uint8_t* texture, uint8_t* dest, int32_t zl, int32_t zr) {
+  if (y < 0 || y >= SCREEN_H || texture_bytes_for_width(tex_width) == 0) return;
+  lit_row(lit_spans(tex_width, texture, dest), y, xl, xr, ul, vl, sl, ur, vr, sr, zl, zr);
 }
 
 void fill_tri_textured_lit_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t s0,
@@ -70,17 +92,16 @@ void fill_tri_textured_lit_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int
                              int32_t tex_width, const uint8_t* texture, int32_t z0, int32_t z1,
                              int32_t z2, uint8_t* dest) {
   if (texture_bytes_for_width(tex_width) == 0) return;
+  const TexelSpans c = lit_spans(tex_width, texture, dest);
   // Edges keep x, u, v and s in 256ths but z in 64ths; the bottom clip
   // bound is exclusive here.
   const int64_t row_lo = std::max<int64_t>(clip_top, 0);
   const int64_t row_hi = std::min<int64_t>(static_cast<int64_t>(clip_bottom) - 1, SCREEN_H - 1);
   walk_triangle<5, EdgeBits<5>{{8, 8, 8, 8, 6}}>(
       {y0, {x0, u0, v0, s0, z0}}, {y1, {x1, u1, v1, s1, z1}}, {y2, {x2, u2, v2, s2, z2}}, row_lo,
-      row_hi,
-                   [&](int32_t y, const int32_t* l, const int32_t* r) {
-                     span_textured_lit_z(y, l[0], r[0], l[1], l[2], l[3], r[1], r[2], r[3],
-                                         tex_width, texture, dest, l[4], r[4]);
-                   });
+      row_hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
+        lit_row(c, y, l[0], r[0], l[1], l[2], l[3], r[1], r[2], r[3], l[4], r[4]);
+      });
 }
 
 void span_textured_under(int32_t xa, int32_t xb, int32_t y, int32_t ua, int32_t ub, int32_t va,

@@ -44,16 +44,32 @@ constexpr ReciprocalTable make_reciprocals() {
 
 inline constexpr ReciprocalTable RECIPROCALS = make_reciprocals();
 
-// div_trunc(a, n) for a count n, without a divide instruction when n is small.
-inline int32_t div_count(int32_t a, int32_t n) {
-  if (n >= 1 && n <= RECIPROCAL_COUNTS && a != INT32_MIN) {
-    const Reciprocal r = RECIPROCALS.entry[n];
+// A divisor prepared once for several quotients: the reciprocal when the
+// divisor is a small count, else the plain truncating division.
+struct CountDivisor {
+  int32_t n;
+  bool fast;
+  Reciprocal r;
+};
+
+inline CountDivisor count_divisor(int32_t n) {
+  CountDivisor d{n, n >= 1 && n <= RECIPROCAL_COUNTS, Reciprocal{0, 0}};
+  if (d.fast) d.r = RECIPROCALS.entry[n];
+  return d;
+}
+
+// div_trunc(a, d.n), without a divide instruction for small counts. The
+// reciprocal holds for |a| up to 2^31, so INT_MIN takes it as well.
+inline int32_t divide(int32_t a, const CountDivisor& d) {
+  if (d.fast) {
     const uint64_t magnitude = static_cast<uint64_t>(a < 0 ? -int64_t{a} : int64_t{a});
-    const int32_t q = static_cast<int32_t>((magnitude * r.m) >> r.shift);
+    const int32_t q = static_cast<int32_t>((magnitude * d.r.m) >> d.r.shift);
     return a < 0 ? -q : q;
   }
-  return div_trunc(a, n);
+  return div_trunc(a, d.n);
 }
+
+inline int32_t div_count(int32_t a, int32_t n) { return divide(a, count_divisor(n)); }
 
 // value * 2^bits in 32-bit wrap-around form.
 inline int32_t fixed_from_int(int32_t value, int bits) {
@@ -120,13 +136,16 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int
   const int32_t walked_lower =
       static_cast<int32_t>(static_cast<uint32_t>(std::max<int64_t>(0, first - y1)));
 
+  const CountDivisor div_h = count_divisor(h);
+  const CountDivisor div_h01 = count_divisor(h01);
+  const CountDivisor div_h12 = count_divisor(h12);
   int32_t step_long[N], step_upper[N], step_lower[N], acc_long[N], acc_short[N];
 #pragma GCC unroll 8
   for (int i = 0; i < N; ++i) {
     const int32_t top = fixed_from_int(c0.a[i], bits[i]);
-    step_long[i] = div_count(fixed_from_int(wrap_sub(c2.a[i], c0.a[i]), bits[i]), h);
-    step_upper[i] = div_count(fixed_from_int(wrap_sub(c1.a[i], c0.a[i]), bits[i]), h01);
-    step_lower[i] = div_count(fixed_from_int(wrap_sub(c2.a[i], c1.a[i]), bits[i]), h12);
+    step_long[i] = divide(fixed_from_int(wrap_sub(c2.a[i], c0.a[i]), bits[i]), div_h);
+    step_upper[i] = divide(fixed_from_int(wrap_sub(c1.a[i], c0.a[i]), bits[i]), div_h01);
+    step_lower[i] = divide(fixed_from_int(wrap_sub(c2.a[i], c1.a[i]), bits[i]), div_h12);
     acc_long[i] = wrap_add(top, wrap_mul(walked, step_long[i]));
     acc_short[i] = wrap_add(wrap_add(top, wrap_mul(walked_upper, step_upper[i])),
                             wrap_mul(walked_lower, step_lower[i]));
@@ -136,15 +155,15 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int
   for (int64_t y = first; y <= last; ++y) {
     const bool upper = y <= y1;
     const bool lower = y >= y1;
-  #pragma GCC unroll 8
-  for (int i = 0; i < N; ++i) {
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) {
       acc_long[i] = wrap_add(acc_long[i], step_long[i]);
       if (upper) acc_short[i] = wrap_add(acc_short[i], step_upper[i]);
       if (lower) acc_short[i] = wrap_add(acc_short[i], step_lower[i]);
     }
     const bool short_left = (acc_long[0] >> bits[0]) >= (acc_short[0] >> bits[0]);
-  #pragma GCC unroll 8
-  for (int i = 0; i < N; ++i) {
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) {
       const int32_t l = acc_long[i] >> bits[i];
       const int32_t s = acc_short[i] >> bits[i];
       left[i] = short_left ? s : l;
@@ -156,8 +175,8 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int
 
 // The per-pixel step of a span value from its left to its right end, in
 // 256ths, over n steps.
-inline int32_t span_step(int32_t left, int32_t right, int32_t n) {
-  return div_count(fixed_from_int(wrap_sub(right, left), 8), n);
+inline int32_t span_step(int32_t left, int32_t right, const CountDivisor& n) {
+  return divide(fixed_from_int(wrap_sub(right, left), 8), n);
 }
 
 // The pixel count of a span from xl to xr, both included; never 0.
@@ -166,17 +185,27 @@ inline int32_t span_pixels(int32_t xl, int32_t xr) {
   return n == 0 ? 1 : n;
 }
 
-// The columns a span may write: its own range cut to [lo, hi] and to the page.
+// The columns the spans of one triangle may write: the filler's bounds
+// (inclusive) cut to the page.
+struct SpanColumns {
+  int32_t lo, hi;
+};
+
+inline SpanColumns span_columns(int32_t left, int32_t right) {
+  return SpanColumns{std::max(left, 0), std::min(right, SCREEN_W - 1)};
+}
+
+// The columns a span draws: its own range cut to the filler's columns.
 struct SpanCut {
   int32_t first;
   int32_t last;   // first > last: nothing to draw
   int32_t skip;   // pixels from the span's left end to first
 };
 
-inline SpanCut cut_span(int32_t xl, int32_t xr, int32_t lo, int32_t hi) {
+inline SpanCut cut_span(int32_t xl, int32_t xr, SpanColumns cols) {
   SpanCut cut;
-  cut.first = std::max({xl, lo, 0});
-  cut.last = std::min({xr, hi, SCREEN_W - 1});
+  cut.first = std::max(xl, cols.lo);
+  cut.last = std::min(xr, cols.hi);
   cut.skip = wrap_sub(cut.first, xl);
   return cut;
 }
