@@ -1,15 +1,13 @@
 // libFuzzer target: the camera script loader over any text; the first byte picks the script's row.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "assets/camera.h"
-#include "common/state.h"
+#include "fuzz_log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vexil::opt_log = 1;
-  vexil::log_file = std::fopen("/dev/null", "wb");
+  fuzz_log_to_nowhere();
   return 0;
 }
 

@@ -1,16 +1,13 @@
 // libFuzzer target: the mesh loader over any bytes; the first byte picks the file's row.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "assets/mesh.h"
-#include "common/state.h"
+#include "fuzz_log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The loader's log lines are written too, to nowhere.
-  vexil::opt_log = 1;
-  vexil::log_file = std::fopen("/dev/null", "wb");
+  fuzz_log_to_nowhere();
   return 0;
 }
 
