@@ -274,16 +274,30 @@ void write_bass(Writer* w, Bass style, const Progression& prog, bool brain) {
   }
 }
 
-void write_pad(Writer* w, int volume, const Progression& prog, bool brain) {
+// The last note struck on a channel of a pattern (0 when none, or released).
+uint8_t last_note(const XmPattern* p, int ch) {
+  if (!p) return 0;
+  for (int row = p->rows - 1; row >= 0; --row) {
+    uint8_t n = p->cells[row * CHANNELS + ch].note;
+    if (n) return n == XM_NOTE_OFF ? 0 : n;
+  }
+  return 0;
+}
+
+void write_pad(Writer* w, int volume, const Progression& prog, bool brain, const XmPattern* previous) {
   if (volume == 0) return;
   int bar = brain ? 32 : 16;
   for (int b = 0, i = 0; b < ROWS; b += bar, ++i) {
     const Chord& c = *prog.bar[i];
-    // Only the voices that move are struck again.
-    const Chord* before = i > 0 ? prog.bar[i - 1] : nullptr;
-    for (int v = 0; v < 3; ++v)
-      if (!before || std::strcmp(before->pad[v], c.pad[v]) != 0 || b == 0)
+    // Only the voices that move are struck again; the others sustain, across
+    // patterns too, and only take the section's level.
+    for (int v = 0; v < 3; ++v) {
+      uint8_t sounding = i > 0 ? xm_note(prog.bar[i - 1]->pad[v]) : last_note(previous, CH_PAD1 + v);
+      if (sounding != xm_note(c.pad[v]))
         w->note(b, CH_PAD1 + v, c.pad[v], IN_PAD, volume);
+      else if (b == 0)
+        xm_cell(w->p, CHANNELS, 0, CH_PAD1 + v)->volume = vol(volume);
+    }
   }
 }
 
@@ -311,7 +325,7 @@ void write_melody(Writer* w, const char* melody, int volume) {
     if (token != ".") w->note(row, CH_LEAD, token.c_str(), IN_LEAD, volume);
 }
 
-XmPattern section_pattern(int position) {
+XmPattern section_pattern(int position, const XmPattern* previous) {
   const Section& s = SECTIONS[position];
   XmPattern p = xm_pattern(ROWS, CHANNELS);
   Writer w = {&p};
@@ -319,7 +333,7 @@ XmPattern section_pattern(int position) {
   write_drums(&w, s.drums, brain);
   if (s.fill) write_fill(&w, brain);
   write_bass(&w, s.bass, *s.prog, brain);
-  write_pad(&w, s.pad, *s.prog, brain);
+  write_pad(&w, s.pad, *s.prog, brain, previous);
   write_arp(&w, s.arp, s.arp_volume, *s.prog, brain);
   if (s.lead) write_melody(&w, s.lead, s.lead_volume);
   if (s.crash) w.note(0, CH_FX, "C-4", IN_CRASH, 34);
@@ -430,8 +444,10 @@ XmSong groove_song() {
   song.bpm = SONG_BPM;
   // After the outro the song goes on from the first full groove.
   song.restart = 2;
+  XmPattern previous;
   for (int pos = 0; pos < 41; ++pos) {
-    XmPattern p = section_pattern(pos);
+    XmPattern p = section_pattern(pos, pos > 0 ? &previous : nullptr);
+    previous = p;
     size_t index = song.patterns.size();
     for (size_t k = 0; k < song.patterns.size(); ++k)
       if (same_pattern(song.patterns[k], p)) index = k;
