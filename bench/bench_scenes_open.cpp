@@ -2,14 +2,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "common/buffers.h"
 #include "common/files.h"
+#include "common/timing.h"
+#include "display/screen.h"
+#include "frame/clock.h"
 #include "frame/preload.h"
 #include "frame/show.h"
 #include "platform/platform.h"
@@ -106,8 +109,14 @@ BENCHMARK(BM_EnvmapMeshFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // ---- whole scenes on the test backend's virtual clock ----------------------
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point g_last_tick;
+// The frame's own CPU time: on a shared machine wall time also counts the
+// moments the thread was not running.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+double g_last_tick = 0;
 double g_first_ms = 0, g_total_ms = 0, g_worst_ms = 0;
 long g_ticks = 0;
 std::vector<double> g_frame_ms;
@@ -115,8 +124,7 @@ std::vector<double> g_frame_ms;
 // The first tick also carries the scene's set-up (its picture loads); it is
 // kept apart from the frames' mean and worst.
 void on_tick(int32_t, const uint8_t*, const uint8_t*) {
-  Clock::time_point now = Clock::now();
-  double ms = std::chrono::duration<double, std::milli>(now - g_last_tick).count();
+  double ms = thread_cpu_ms() - g_last_tick;
   if (g_ticks++ == 0) {
     g_first_ms = ms;
   } else {
@@ -124,7 +132,24 @@ void on_tick(int32_t, const uint8_t*, const uint8_t*) {
     if (ms > g_worst_ms) g_worst_ms = ms;
     g_frame_ms.push_back(ms);
   }
-  g_last_tick = Clock::now();
+  g_last_tick = thread_cpu_ms();
+}
+
+void reset_frame_times() {
+  g_first_ms = g_total_ms = g_worst_ms = 0;
+  g_ticks = 0;
+  g_frame_ms.clear();
+  g_last_tick = thread_cpu_ms();
+}
+
+void report_frame_times(benchmark::State& state) {
+  state.counters["frames"] = static_cast<double>(g_ticks);
+  state.counters["setup_ms"] = g_first_ms;
+  state.counters["mean_ms"] = g_ticks > 1 ? g_total_ms / static_cast<double>(g_ticks - 1) : 0;
+  state.counters["worst_ms"] = g_worst_ms;
+  std::sort(g_frame_ms.begin(), g_frame_ms.end());
+  state.counters["p99_ms"] =
+      g_frame_ms.empty() ? 0 : g_frame_ms[(g_frame_ms.size() * 99) / 100];
 }
 
 bool start_show_on_test_backend() {
@@ -173,24 +198,45 @@ void BM_SceneFrame(benchmark::State& state) {
   for (auto _ : state) {
     test_set_song_timeline(positions.data(), rows.data(), static_cast<int>(positions.size()));
     test_clear_frames();
-    g_first_ms = g_total_ms = g_worst_ms = 0;
-    g_ticks = 0;
-    g_frame_ms.clear();
-    g_last_tick = Clock::now();
+    reset_frame_times();
     run.scene();
   }
   platform_set_tick_observer(nullptr);
-  state.counters["frames"] = static_cast<double>(g_ticks);
-  state.counters["setup_ms"] = g_first_ms;
-  state.counters["mean_ms"] = g_ticks > 1 ? g_total_ms / static_cast<double>(g_ticks - 1) : 0;
-  state.counters["worst_ms"] = g_worst_ms;
-  // On a shared machine the worst frame is often a preemption: the 99th
-  // percentile says more about the frame's own cost.
-  std::sort(g_frame_ms.begin(), g_frame_ms.end());
-  state.counters["p99_ms"] =
-      g_frame_ms.empty() ? 0 : g_frame_ms[(g_frame_ms.size() * 99) / 100];
+  report_frame_times(state);
 }
 BENCHMARK(BM_SceneFrame)->DenseRange(1, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The closing scene through its five phases; the first tick of each phase
+// also loads its picture. The program's end is caught and the clock put back.
+void BM_ClosingFrames(benchmark::State& state) {
+  if (!start_show_on_test_backend()) {
+    state.SkipWithError("no data pack in the build");
+    return;
+  }
+  std::vector<uint16_t> positions, rows;
+  const uint16_t held[6][2] = {{34, 70}, {35, 80}, {36, 40}, {37, 50}, {38, 60}, {39, 400}};
+  for (const auto& h : held)
+    for (int i = 0; i < h[1]; ++i) {
+      positions.push_back(h[0]);
+      rows.push_back(static_cast<uint16_t>(1 + i / 6));
+    }
+  platform_set_tick_observer(on_tick);
+  for (auto _ : state) {
+    test_set_song_timeline(positions.data(), rows.data(), static_cast<int>(positions.size()));
+    test_clear_frames();
+    reset_frame_times();
+    try {
+      scene_closing();
+    } catch (const ProgramExit&) {
+    }
+    set_video_mode(0x13);
+    install_keyboard();
+    timer_add_callback(tick_handler, TICK_DIVISOR);
+  }
+  platform_set_tick_observer(nullptr);
+  report_frame_times(state);
+}
+BENCHMARK(BM_ClosingFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexil
