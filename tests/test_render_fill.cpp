@@ -10,6 +10,7 @@
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
+#include "render/triangle_walk.h"
 
 namespace vexil {
 namespace {
@@ -393,6 +394,51 @@ TEST_F(FillTest, BlendTintsOnceUnlessNearer) {
     for (int p = 0; p < PAGE_BYTES; ++p) right += page[p] == t.expected;
     EXPECT_EQ(right, once) << t.z_second;
   }
+}
+
+TEST_F(FillTest, LongSpansReadTheSameTexelsInsideAndAtTheEdges) {
+  std::vector<uint8_t> tex(100 * 100);
+  for (int i = 0; i < 100 * 100; ++i) tex[i] = static_cast<uint8_t>(1 + i % 100 + (i / 100) % 7);
+  struct {
+    int ul, ur, v;
+  } cases[] = {{0, 100, 3}, {99, -1, 50}, {-20, 140, 7}, {10, 10, 99}, {0, 100, 120}};
+  for (const auto& t : cases) {
+    SetUp();
+    span_textured_z(9, 0, 99, t.ul, t.v, t.ur, t.v, 100, tex.data(), page, 0, 0, 0);
+    const int du = ((t.ur - t.ul) * 256) / 100;
+    for (int x = 0; x < 100; ++x) {
+      const int u = std::clamp((t.ul * 256 + x * du) >> 8, 0, 99);
+      const int v = std::clamp(t.v, 0, 99);
+      ASSERT_EQ(page[9 * 320 + x], tex[u + v * 100]) << t.ul << ".." << t.ur << " x " << x;
+    }
+  }
+}
+
+TEST(FillDivision, ReciprocalsGiveTheTruncatingQuotient) {
+  std::vector<int32_t> values = {0,         1,         -1,        2,          -2,
+                                 255,       -255,      256,       -256,       INT32_MAX,
+                                 INT32_MIN, INT32_MIN + 1, INT32_MAX - 1, 1 << 30, -(1 << 30)};
+  uint32_t r = 99;
+  for (int i = 0; i < 200; ++i) values.push_back(static_cast<int32_t>(r = r * 1664525u + 1013904223u));
+  for (int32_t n = 1; n <= 1100; ++n) {
+    for (int32_t a : values) {
+      for (int32_t d : {a, wrap_sub(a, 1), wrap_add(a, 1)}) {
+        const int64_t expected = static_cast<int64_t>(d) / n;
+        ASSERT_EQ(div_count(d, n), expected) << d << " / " << n;
+      }
+    }
+    // Just below a multiple: the quotient must not round up.
+    ASSERT_EQ(div_count(n * 37 - 1, n), 36) << n;
+    ASSERT_EQ(div_count(-(n * 37 - 1), n), -36) << n;
+    const int32_t top = (INT32_MAX / n) * n;
+    for (int32_t d : {top, top - 1, -top, -top + 1}) {
+      ASSERT_EQ(div_count(d, n), d / n) << d << " / " << n;
+    }
+  }
+  // Negative and wrapped divisors take the plain division; INT_MIN / -1 wraps.
+  EXPECT_EQ(div_count(100, -7), -14);
+  EXPECT_EQ(div_count(INT32_MIN, -1), INT32_MIN);
+  EXPECT_EQ(div_count(-100, 5000), 0);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ inline int32_t divide(int32_t a, const CountDivisor& d) {
   if (d.fast) {
     const uint64_t magnitude = static_cast<uint64_t>(a < 0 ? -int64_t{a} : int64_t{a});
     const int32_t q = static_cast<int32_t>((magnitude * d.r.m) >> d.r.shift);
-    return a < 0 ? -q : q;
+    return a < 0 ? wrap_sub(0, q) : q;
   }
   return div_trunc(a, d.n);
 }
