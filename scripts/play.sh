@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the show and its data pack (Release, in build/) and plays it; arguments go to the show.
+# Builds the show and its data pack (Release, in build/ or $BUILD_DIR) and plays it; arguments go to the show.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 JOBS="${JOBS:-$(nproc)}"
+BUILD_DIR="${BUILD_DIR:-build}"
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target vexil data_pack -j"$JOBS"
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD_DIR" --target vexil data_pack -j"$JOBS"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "play: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the show runs headless: no window, no sound" >&2
-  exec build/vexil -data build/data -headless "$@"
+  exec "$BUILD_DIR/vexil" -data "$BUILD_DIR/data" -headless "$@"
 fi
-exec build/vexil -data build/data "$@"
+exec "$BUILD_DIR/vexil" -data "$BUILD_DIR/data" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: first the Release build in build/,
-# then the AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/.
-# Exits non-zero when anything fails.
+# Builds everything and runs every test: first the Release build in build/
+# ($BUILD_DIR), then the AddressSanitizer + UndefinedBehaviorSanitizer build
+# in build-asan/ ($ASAN_BUILD_DIR). Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,8 +19,8 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j8) || return 1
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=Release || status=1
-run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXIL_SANITIZE=ON || status=1
+run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=Release || status=1
+run_suite "${ASAN_BUILD_DIR:-build-asan}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXIL_SANITIZE=ON || status=1
 
 if [ "$status" -ne 0 ]; then
   echo "test: FAILED" >&2
