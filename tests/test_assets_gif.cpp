@@ -341,6 +341,7 @@ struct EncoderCase {
   testing::GifPictureKind kind;
   testing::GifFullTable full;
   int clear_one_in;
+  bool expect_full = false;  // the table fills and codes follow without a clear
 };
 
 void PrintTo(const EncoderCase& c, std::ostream* os) {
@@ -358,10 +359,21 @@ TEST_P(EncodedFiles, AgreeWithGiflib) {
     o.full_table = c.full;
     o.clear_one_in = c.clear_one_in;
     o.seed = seed * 7919;
-    std::vector<uint8_t> file = encode_gif(px.data(), c.width, c.height, o);
+    testing::GifEncodeStats stats;
+    std::vector<uint8_t> file = encode_gif(px.data(), c.width, c.height, o, &stats);
     std::ostringstream what;
     what << c.width << "x" << c.height << " mcs " << c.min_code_size << " kind " << c.kind << " full " << c.full
          << " clears 1/" << c.clear_one_in << " seed " << seed;
+    // The stream is of the kind the case names.
+    if (c.expect_full) {
+      EXPECT_GT(stats.codes_when_full, 100) << what.str();
+    }
+    if (c.full != testing::GIF_KEEP_FULL) {
+      EXPECT_EQ(stats.codes_when_full, 0) << what.str();
+    }
+    if (c.clear_one_in > 0 && c.width * c.height > 50) {
+      EXPECT_GT(stats.clears, 1) << what.str();
+    }
     expect_same_as_giflib(file, what.str());
     // And the picture itself comes back.
     Decoded d = decode(file);
@@ -383,19 +395,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EncoderCase{1, 1, 8, PICTURE_NOISE, GIF_CLEAR_AT_4096, 0},
                       EncoderCase{2, 3, 3, PICTURE_NOISE, GIF_CLEAR_AT_4096, 0},
                       EncoderCase{17, 5, 2, PICTURE_RUNS, GIF_CLEAR_AT_4096, 3},
-                      EncoderCase{128, 128, 2, PICTURE_NOISE, GIF_KEEP_FULL, 0},
+                      EncoderCase{256, 256, 2, PICTURE_NOISE, GIF_KEEP_FULL, 0, true},
                       EncoderCase{128, 128, 3, PICTURE_NOISE, GIF_CLEAR_AT_4095, 0},
-                      EncoderCase{256, 256, 4, PICTURE_NOISE, GIF_KEEP_FULL, 0},
+                      EncoderCase{256, 256, 4, PICTURE_NOISE, GIF_KEEP_FULL, 0, true},
                       EncoderCase{256, 256, 5, PICTURE_RUNS, GIF_CLEAR_AT_4096, 97},
                       EncoderCase{320, 200, 6, PICTURE_BANDS, GIF_KEEP_FULL, 0},
+                      EncoderCase{320, 200, 6, PICTURE_NOISE, GIF_KEEP_FULL, 0, true},
                       EncoderCase{320, 200, 7, PICTURE_NOISE, GIF_CLEAR_AT_4095, 0},
-                      EncoderCase{320, 200, 8, PICTURE_NOISE, GIF_KEEP_FULL, 0},
+                      EncoderCase{320, 200, 8, PICTURE_NOISE, GIF_KEEP_FULL, 0, true},
                       EncoderCase{320, 200, 8, PICTURE_RUNS, GIF_CLEAR_AT_4096, 0},
                       EncoderCase{320, 200, 8, PICTURE_BANDS, GIF_CLEAR_AT_4096, 1000},
                       EncoderCase{640, 480, 2, PICTURE_SOLID, GIF_KEEP_FULL, 0},
                       EncoderCase{640, 480, 8, PICTURE_SOLID, GIF_CLEAR_AT_4096, 0},
                       EncoderCase{640, 480, 8, PICTURE_NOISE, GIF_CLEAR_AT_4096, 5001},
-                      EncoderCase{640, 480, 5, PICTURE_RUNS, GIF_KEEP_FULL, 0},
+                      EncoderCase{640, 480, 5, PICTURE_RUNS, GIF_KEEP_FULL, 0, true},
                       EncoderCase{640, 480, 3, PICTURE_BANDS, GIF_CLEAR_AT_4095, 0},
                       EncoderCase{333, 77, 2, PICTURE_NOISE, GIF_CLEAR_AT_4096, 2}));
 

@@ -62,7 +62,9 @@ void LzwBitWriter::flush() {
   pending_bits = 0;
 }
 
-std::vector<uint8_t> encode_gif(const uint8_t* pixels, int width, int height, const GifEncodeOptions& options) {
+std::vector<uint8_t> encode_gif(const uint8_t* pixels, int width, int height, const GifEncodeOptions& options,
+                                GifEncodeStats* stats) {
+  GifEncodeStats counted;
   std::mt19937 rng(options.seed);
   const int s = options.min_code_size;
   const int table_bits = options.table_bits >= 0 ? options.table_bits : (s - 1 > 0 ? s - 1 : 0);
@@ -88,6 +90,8 @@ std::vector<uint8_t> encode_gif(const uint8_t* pixels, int width, int height, co
 
   auto emit = [&](int code) {
     bits.put(code, width_bits);
+    counted.codes++;
+    if (dec_next >= 4096) counted.codes_when_full++;
     if (!first_after_clear && dec_next < 4096) {
       dec_next++;
       if (dec_next == (1 << width_bits) && width_bits < 12) width_bits++;
@@ -96,6 +100,7 @@ std::vector<uint8_t> encode_gif(const uint8_t* pixels, int width, int height, co
   };
   auto emit_clear = [&]() {
     bits.put(clear, width_bits);
+    counted.clears++;
     for (int key : used) children[key] = -1;
     used.clear();
     enc_next = first_free;
@@ -129,6 +134,7 @@ std::vector<uint8_t> encode_gif(const uint8_t* pixels, int width, int height, co
   }
   bits.put(end, width_bits);
   bits.flush();
+  if (stats != nullptr) *stats = counted;
 
   std::vector<uint8_t> out;
   put_header(&out, width, height, table_bits, table.data(), options.interlace_flag, s);

@@ -23,9 +23,17 @@ struct GifEncodeOptions {
   uint32_t seed = 1;
 };
 
+// What the encoder did, for tests that must know their stream is what they asked for.
+struct GifEncodeStats {
+  int codes = 0;            // image codes, clear and end codes not counted
+  int clears = 0;           // clear codes, the leading one included
+  int codes_when_full = 0;  // codes written while all 4096 entries were assigned
+};
+
 // The whole file: header, global colour table (a seeded palette), one image
 // descriptor, the LZW data with a leading clear and an end code, the trailer.
-std::vector<uint8_t> encode_gif(const uint8_t* pixels, int width, int height, const GifEncodeOptions& options);
+std::vector<uint8_t> encode_gif(const uint8_t* pixels, int width, int height, const GifEncodeOptions& options,
+                                GifEncodeStats* stats = nullptr);
 
 // Seeded test pictures with pixel values below `colours`.
 enum GifPictureKind { PICTURE_NOISE, PICTURE_RUNS, PICTURE_BANDS, PICTURE_SOLID };
