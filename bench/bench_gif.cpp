@@ -94,6 +94,12 @@ void make_files() {
       if (c == '/') c = '\\';
     add_file(std::filesystem::path(name).filename().string(), testdata, dos, testdata + "/" + name);
   }
+  // The show's own pictures, when the build has made its data pack.
+  const std::string pack = std::string(VEXIL_BUILD_DIR) + "/data";
+  for (const char* name : {"tunnelp.gif", "play00.gif", "spike.gif", "radiow.gif"}) {
+    if (std::filesystem::exists(pack + "/images/" + name))
+      add_file(std::string("pack:") + name, pack, std::string("images\\") + name, pack + "/images/" + name);
+  }
   const std::string dir = std::string(VEXIL_BUILD_DIR) + "/bench-tmp";
   std::filesystem::create_directories(dir + "/images");
   struct Made {
