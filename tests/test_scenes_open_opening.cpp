@@ -202,6 +202,32 @@ TEST(SceneOpening, ScriptOfOneFrameAndFewerObjects) {
   EXPECT_GT(pixels_off_backdrop(test_frame_page(0), 0), 0) << "object 0 is drawn";
 }
 
+TEST(SceneOpening, ScriptIndexStartsAtOneAndWrapsToZero) {
+  start_show_for_test();
+  ASSERT_NE(vexil_script, nullptr);
+  ASSERT_GE(vexil_script->frame_count, 2);
+  CameraScript* saved = vexil_script;
+  // Frame 0 looks from very far away, so the objects shrink to a pixel or
+  // two; frames 1 and 2 are the script's own frame 1.
+  CameraFrame frames[3] = {saved->frames[1], saved->frames[1], saved->frames[1]};
+  frames[0].px = 1e5f;
+  frames[0].py = 0;
+  frames[0].pz = 0;
+  frames[0].tx = 2e5f;
+  frames[0].ty = 0;
+  frames[0].tz = 0;
+  CameraScript three{3, frames};
+  vexil_script = &three;
+  run_short_opening();
+  vexil_script = saved;
+  ASSERT_EQ(test_frame_count(), 4);
+  // Script indexes 1, 2, 0, 1.
+  EXPECT_GT(pixels_off_backdrop(test_frame_page(0), 0), 1000);
+  EXPECT_GT(pixels_off_backdrop(test_frame_page(1), 10), 1000);
+  EXPECT_LT(pixels_off_backdrop(test_frame_page(2), 20), 10);
+  EXPECT_GT(pixels_off_backdrop(test_frame_page(3), 30), 1000);
+}
+
 TEST(SceneOpening, AlreadyAtPosition2ComposesOneFrameAndShowsNone) {
   start_show_for_test();
   SongTimeline t;
