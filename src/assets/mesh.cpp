@@ -148,8 +148,10 @@ int load_mesh_bytes(const MeshFileRow& row, const uint8_t* data, size_t size, Me
       log_line(" . Fatal Error: object %d has a negative count.\n", static_cast<int>(i));
       return -1;
     }
+    // Checked object by object, so the sum stays far from overflowing.
     needed += static_cast<uint64_t>(vertex_counts[i]) * VERTEX_BYTES +
               static_cast<uint64_t>(face_counts[i]) * FACE_BYTES;
+    if (needed > size) break;
   }
   if (needed > size) {
     log_line(" . Fatal Error: file ends early.\n");
