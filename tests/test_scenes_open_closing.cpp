@@ -233,6 +233,41 @@ TEST(SceneClosing, FadeLevelsAndThresholds) {
   EXPECT_EQ(copy_palette(vga_dac), filled(0));
 }
 
+// Past position 36 when end1 comes up: one black tick of end1 and no fade.
+// A song that skips from 38 to 40 keeps end3 up until it comes back to 39.
+TEST(SceneClosing, LatePositionsSkipEnd1AndEnd3WaitsFor39) {
+  start_show_for_test();
+  Picture end1 = load_picture("images\\end1.gif");
+  Picture end3 = load_picture("images\\end3.gif");
+  SongTimeline t;
+  t.hold(37, 40);
+  t.hold(38, 40);
+  t.hold(40, 100, 1, 40);
+  t.hold(39, 400, 1, 40);
+  t.install();
+  ASSERT_EQ(run_closing(), 0);
+  int n = test_frame_count();
+  int end1_ticks = 0, end1_at = -1, end3_first = -1, end3_last = -1;
+  for (int i = 0; i < n; ++i) {
+    if (page_equals(test_frame_page(i), end1.pixels.data())) {
+      ++end1_ticks;
+      end1_at = i;
+    }
+    if (page_equals(test_frame_page(i), end3.pixels.data())) {
+      if (end3_first < 0) end3_first = i;
+      end3_last = i;
+    }
+  }
+  EXPECT_EQ(end1_ticks, 1);
+  EXPECT_EQ(end1_at, 33) << "after the title's 33 ticks of fade-out";
+  EXPECT_EQ(recorded_dac(end1_at), filled(0));
+  ASSERT_GE(end3_first, 0);
+  EXPECT_LT(end3_first, 80) << "end3 is up before the song skips to 40";
+  EXPECT_EQ(end3_last, 179) << "and stays until position 39 comes at tick 180";
+  for (int i = end3_first; i <= end3_last; ++i)
+    ASSERT_TRUE(page_equals(test_frame_page(i), end3.pixels.data())) << "tick " << i;
+}
+
 TEST(SceneClosing, EndsWithTheClosingLinesAndExitCode0) {
   start_show_for_test();
   SongTimeline t;
