@@ -157,26 +157,15 @@ TEST_F(PuzzleFloorScene, OnlyFacesTurnedToTheViewerAreDrawn) {
   t.hold(21, 1, 1, 40);
   t.hold(21, 60, 1, 60);
   t.hold(22, 10);
-  Page with_faces, without;
-  {
-    testing::CraftedSet set;
-    // Screen (10,80), (10,130), (60,80) turned to the viewer; (260,80),
-    // (310,80), (260,130) turned away (the angles are 0 on the first frame).
-    set.add_object({{-150, -20, 0}, {-150, 30, 0}, {-100, -20, 0}, {100, -20, 0}, {150, -20, 0}, {100, 30, 0}},
-                   {{0, 1, 2}, {3, 4, 5}});
-    set.install(&puzzle_set);
-    t.install();
-    ASSERT_TRUE(testing::run_scene(scene_puzzle_floor));
-    with_faces = testing::page_of(test_frame_page(0));
-  }
-  SetUp();
-  {
-    testing::CraftedSet none;
-    none.install(&puzzle_set);
-    t.install();
-    ASSERT_TRUE(testing::run_scene(scene_puzzle_floor));
-    without = testing::page_of(test_frame_page(0));
-  }
+  testing::CraftedSet set;
+  // Screen (10,80), (10,130), (60,80) turned to the viewer; (260,80),
+  // (310,80), (260,130) turned away (the angles are 0 on the first frame).
+  set.add_object({{-150, -20, 0}, {-150, 30, 0}, {-100, -20, 0}, {100, -20, 0}, {150, -20, 0}, {100, 30, 0}},
+                 {{0, 1, 2}, {3, 4, 5}});
+  const testing::FirstFrames frames =
+      testing::first_frames_with_and_without(scene_puzzle_floor, &puzzle_set, &set, t, [this] { SetUp(); });
+  const Page& with_faces = frames.with_objects;
+  const Page& without = frames.without;
   const uint8_t texel = tex_puzzenv[127 * 256 + 127];  // the normal (0, 0, 1) unturned
   int drawn = 0;
   for (int i = 0; i < PAGE_BYTES; ++i) {

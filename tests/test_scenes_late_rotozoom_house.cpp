@@ -122,27 +122,16 @@ TEST_F(RotozoomHouseScene, LayersSwingAndTurnAtRandomUnderTheStripsAndTheFadeSto
 TEST_F(RotozoomHouseScene, TheHouseDrawsFacesOfPositiveOrientation) {
   SongTimeline t;
   t.hold(34, 5);
-  Page with_faces, without;
-  {
-    testing::CraftedSet set;
-    // Screen (60,80), (110,80), (60,130): positive; (210,80), (210,130),
-    // (260,80): negative.
-    set.add_object({{-100, -20, 0}, {-50, -20, 0}, {-100, 30, 0}, {50, -20, 0}, {50, 30, 0}, {100, -20, 0}},
-                   {{0, 1, 2}, {3, 4, 5}});
-    set.install(&house_set);
-    t.install();
-    ASSERT_TRUE(testing::run_scene(scene_rotozoom_house));
-    ASSERT_EQ(test_frame_count(), 1);
-    with_faces = testing::page_of(test_frame_page(0));
-  }
-  SetUp();
-  {
-    testing::CraftedSet none;
-    none.install(&house_set);
-    t.install();
-    ASSERT_TRUE(testing::run_scene(scene_rotozoom_house));
-    without = testing::page_of(test_frame_page(0));
-  }
+  testing::CraftedSet set;
+  // Screen (60,80), (110,80), (60,130): positive; (210,80), (210,130),
+  // (260,80): negative.
+  set.add_object({{-100, -20, 0}, {-50, -20, 0}, {-100, 30, 0}, {50, -20, 0}, {50, 30, 0}, {100, -20, 0}},
+                 {{0, 1, 2}, {3, 4, 5}});
+  const testing::FirstFrames frames =
+      testing::first_frames_with_and_without(scene_rotozoom_house, &house_set, &set, t, [this] { SetUp(); });
+  const Page& with_faces = frames.with_objects;
+  const Page& without = frames.without;
+  EXPECT_EQ(test_frame_count(), 1);  // position 34 from the start: one frame
   int drawn = 0;
   for (int i = 0; i < PAGE_BYTES; ++i) {
     if (with_faces[i] == without[i]) continue;

@@ -167,24 +167,13 @@ TEST_F(SplitScreenScene, HalvesAreCutAtColumn160AndBackFacesGiveTwoEdges) {
   t.hold(0, 1);
   t.hold(25, 1, 1, 46);
   t.hold(26, 400);
-  Page with_faces, without;
-  {
-    testing::CraftedSet set;
-    set.add_object({{20, -30, 0}, {60, -30, 0}, {20, 10, 0}, {-60, 20, 0}, {-60, 60, 0}, {40, 20, 0}},
-                   {{0, 1, 2}, {3, 4, 5}});
-    set.install(&dual_set);
-    t.install();
-    ASSERT_TRUE(testing::run_scene(scene_split_screen));
-    with_faces = testing::page_of(test_frame_page(0));
-  }
-  SetUp();
-  {
-    testing::CraftedSet none;
-    none.install(&dual_set);
-    t.install();
-    ASSERT_TRUE(testing::run_scene(scene_split_screen));
-    without = testing::page_of(test_frame_page(0));
-  }
+  testing::CraftedSet set;
+  set.add_object({{20, -30, 0}, {60, -30, 0}, {20, 10, 0}, {-60, 20, 0}, {-60, 60, 0}, {40, 20, 0}},
+                 {{0, 1, 2}, {3, 4, 5}});
+  const testing::FirstFrames frames =
+      testing::first_frames_with_and_without(scene_split_screen, &dual_set, &set, t, [this] { SetUp(); });
+  const Page& with_faces = frames.with_objects;
+  const Page& without = frames.without;
   const int cx = 160 - wobble_table_x[6];
   const int cy = 100 - wobble_table_y[8];
   ASSERT_GE(cx + 20, 161);  // the back face lies wholly in the right half

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,34 @@ struct CraftedSet {
     if (target != nullptr) *target = saved;
   }
 };
+
+// The first frame of `scene` over the timeline with `set` in place of
+// `target`, and the same frame again from the same start (`restart`) with
+// an empty set: what the objects alone changed is their difference.
+struct FirstFrames {
+  Page with_objects;
+  Page without;
+};
+inline FirstFrames first_frames_with_and_without(void (*scene)(), MeshSet* target, CraftedSet* set,
+                                                 const SongTimeline& timeline,
+                                                 const std::function<void()>& restart) {
+  FirstFrames out;
+  set->install(target);
+  timeline.install();
+  EXPECT_TRUE(run_scene(scene));
+  EXPECT_GE(test_frame_count(), 1);
+  if (test_frame_count() >= 1) out.with_objects = page_of(test_frame_page(0));
+  *target = set->saved;
+  set->target = nullptr;
+  restart();
+  CraftedSet none;
+  none.install(target);
+  timeline.install();
+  EXPECT_TRUE(run_scene(scene));
+  EXPECT_GE(test_frame_count(), 1);
+  if (test_frame_count() >= 1) out.without = page_of(test_frame_page(0));
+  return out;
+}
 
 // The recorded frames [first, first + count) as pages.
 inline std::vector<Page> frames_of(int first, int count) {
