@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "assets/gif_writer.h"
 #include "assets/mesh.h"
+#include "common/files.h"
 #include "common/buffers.h"
 #include "common/rand.h"
 #include "display/primitives.h"
@@ -52,12 +56,12 @@ constexpr int SLIDE = 32;
 // The emergence and the slide: the picture under white, entries 0..127
 // stepping down; then 32 steps of fade, each moving the picture a row
 // down, the last of which ends the scene unseen.
-void expect_slide(int first, const testing::Picture& tipze) {
-  ASSERT_EQ(test_frame_count(), first + EMERGE + SLIDE - 1);
-  for (int i = 1; i < EMERGE + SLIDE; ++i) {
+void expect_slide(int first, const testing::Picture& tipze, int emerge = EMERGE) {
+  ASSERT_EQ(test_frame_count(), first + emerge + SLIDE - 1);
+  for (int i = 1; i < emerge + SLIDE; ++i) {
     const int index = first + i - 1;
     const uint8_t* page = test_frame_page(index);
-    const int rows = i > EMERGE ? i - EMERGE : 0;
+    const int rows = i > emerge ? i - emerge : 0;
     for (int y = 0; y < 200; ++y) {
       const int src = y < rows ? 0 : y - rows;
       ASSERT_EQ(std::memcmp(page + y * 320, tipze.pixels.data() + src * 320, 320), 0)
@@ -65,9 +69,9 @@ void expect_slide(int first, const testing::Picture& tipze) {
     }
     const uint8_t* dac = test_frame_dac(index);
     const int j = i - 1;  // steps taken before this frame's upload
-    const int level = j < EMERGE ? 32 : 32 - (j - EMERGE + 1);
+    const int level = j < emerge ? 32 : 32 - (j - emerge + 1);
     for (int k = 0; k < 768; ++k) {
-      const int work = k < 384 ? std::max<int>(tipze.palette[k], 63 - j) : 63;
+      const int work = k < 384 ? std::max<int>(tipze.palette[k], 63 - std::min(j, emerge)) : 63;
       const int want = i == 1 ? 63 : (work * level) >> 5;
       ASSERT_EQ(dac[k], want) << "slide frame " << i << " component " << k;
     }
@@ -123,6 +127,29 @@ TEST_F(SplitScreenScene, PastPosition22ThePaletteStaysBlackButForFlashFrames) {
   }
   EXPECT_GT(flashes, 0);
   expect_slide(30, testing::read_picture("images\\tipze.gif"));
+}
+
+// The emergence ends when the blue of entry 0 comes down to the picture's
+// own; a picture that keeps some blue there still fades, slides and ends.
+TEST_F(SplitScreenScene, ASecondPictureWithBlueInEntry0StillSlidesAndEnds) {
+  std::string dir = testing::make_temp_dir("tipze");
+  std::string images = dir + "/images";
+  ASSERT_EQ(std::system(("mkdir -p '" + images + "'").c_str()), 0);
+  testing::Picture tipze;
+  tipze.pixels.resize(PAGE_BYTES);
+  for (int i = 0; i < PAGE_BYTES; ++i) tipze.pixels[i] = static_cast<uint8_t>((i / 320 + i % 320) % 200);
+  for (int k = 0; k < 768; ++k) tipze.palette[k] = static_cast<uint8_t>((k * 7) % 64);
+  tipze.palette[2] = 5;
+  ASSERT_EQ(tools::write_gif((images + "/tipze.gif").c_str(), tipze.pixels.data(), 320, 200, tipze.palette.data()), 0);
+  // The other pictures are missing from this folder: their loads fail and
+  // leave the buffers as they were.
+  std::string saved = data_dir();
+  set_data_dir(dir.c_str());
+  timeline(22, 20);
+  const bool returned = testing::run_scene(scene_split_screen, 2000);
+  set_data_dir(saved.c_str());
+  ASSERT_TRUE(returned);
+  expect_slide(20, tipze, 63 - 5);
 }
 
 // With no object, every frame is the picture with the tunnel in its
