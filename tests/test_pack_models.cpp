@@ -166,6 +166,11 @@ TEST(PackModels, EveryFileIsWrittenAndReadsBack) {
         if (v.u < 0 || v.v < 0 || v.u >= MODEL_FILES[i].layout.tex_u || v.v >= MODEL_FILES[i].layout.tex_v) ++outside;
       }
       EXPECT_EQ(outside, 0) << MODEL_FILES[i].name;
+      int bad_index = 0;
+      for (const MeshTri& f : o.faces)
+        for (int32_t idx : {f.a, f.b, f.c})
+          if (idx < 0 || idx >= static_cast<int32_t>(o.vertices.size())) ++bad_index;
+      EXPECT_EQ(bad_index, 0) << MODEL_FILES[i].name;
     }
     EXPECT_GT(dot(m.light, m.light), 0.0) << MODEL_FILES[i].name;
   }
@@ -298,6 +303,35 @@ TEST(PackModels, EachSceneSeesItsObjectsOnScreenAndFromOutside) {
           EXPECT_GT(kept_count, 0) << view.file << " object " << k;
           EXPECT_EQ(wrong, 0) << view.file << " object " << k;
         }
+  }
+}
+
+// The objects that tumble about their origin stay on the page in every
+// orientation, at the scene's largest scale and its centre's farthest swing.
+TEST(PackModels, TumblingObjectsStayOnScreen) {
+  for (const SceneView& view : VIEWS) {
+    if (view.kind == LOOKAT) continue;
+    Loaded m = load_model(model_index(view.file));
+    double lo_x = 1e9, hi_x = -1e9, lo_y = 1e9, hi_y = -1e9;
+    for (int step = 0; step < 60; ++step) {
+      float az = 0.37f * step, ay = 0.61f * step, ax = 0.83f * step;
+      if (view.kind == WHIRL) az = ax = 0;  // the whirl spins about its vertical axis only
+      for (int k = 0; k < view.drawn; ++k)
+        for (const MeshVertex& v : m.objects[k].vertices) {
+          Vec3 r = rotate_zyx({static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}, az, ay, ax);
+          Projected p = project(view, {r.x, r.y, r.z}, nullptr, 0, 0);
+          lo_x = std::min(lo_x, p.sx - view.wobble_x);
+          hi_x = std::max(hi_x, p.sx + view.wobble_x);
+          lo_y = std::min(lo_y, p.sy - view.wobble_y);
+          hi_y = std::max(hi_y, p.sy + view.wobble_y);
+        }
+    }
+    std::printf("%-12s turning: columns %6.1f .. %6.1f, rows %6.1f .. %6.1f\n", view.file, lo_x, hi_x, lo_y, hi_y);
+    // A tip may touch the edge for a frame; nothing leaves the page by more.
+    EXPECT_GE(lo_x, -4.0) << view.file;
+    EXPECT_LE(hi_x, 323.0) << view.file;
+    EXPECT_GE(lo_y, -4.0) << view.file;
+    EXPECT_LE(hi_y, 203.0) << view.file;
   }
 }
 

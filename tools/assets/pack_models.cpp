@@ -66,7 +66,7 @@ void make_vexil00(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {-120, 160, -200};
 }
 
-// Star: twelve smooth spikes on a geodesic ball, tips 32 units out, so that
+// Star: twelve smooth spikes on a geodesic ball, tips 40 units out, so that
 // at a distance of 128 it keeps inside the right part of the screen.
 void make_star(std::vector<MeshObject>* objects, MeshPoint* light) {
   MeshObject star = mesh_icosphere(3, 1.0, 256);
@@ -78,26 +78,27 @@ void make_star(std::vector<MeshObject>* objects, MeshPoint* light) {
     for (const MeshPoint& q : tips) best = std::max(best, (p.x * q.x + p.y * q.y + p.z * q.z) / n);
     const double c = 0.86;
     double s = best > c ? std::pow((best - c) / (1 - c), 1.6) : 0.0;
-    double r = 13.0 + (32.0 - 13.0) * s;
+    double r = 15.0 + (40.0 - 15.0) * s;
     return MeshPoint{p.x * r, p.y * r, p.z * r};
   });
   *objects = {star};
   *light = {0, 0, -100};
 }
 
-// Spike: a four-ribbed spindle twisted one and a half turns, 88 units long.
+// Spike: a four-ribbed spindle twisted one and a half turns, 104 units long.
 void make_spike(std::vector<MeshObject>* objects, MeshPoint* light) {
   std::vector<MeshPoint> profile;
   const int rows = 28;
+  const double half = 52.0;
   for (int i = 0; i <= rows; ++i) {
-    double y = -44.0 + 88.0 * i / rows;
-    double r = (i == 0 || i == rows) ? 0.0 : 12.0 * std::pow(1.0 - (y / 44.0) * (y / 44.0), 0.8);
+    double y = -half + 2 * half * i / rows;
+    double r = (i == 0 || i == rows) ? 0.0 : 14.0 * std::pow(1.0 - (y / half) * (y / half), 0.8);
     profile.push_back({r, y, 0});
   }
   MeshObject spike = mesh_lathe(profile, 24, 256);
-  mesh_warp(&spike, [](MeshPoint p) {
+  mesh_warp(&spike, [half](MeshPoint p) {
     double a = std::atan2(p.z, p.x);
-    double k = 0.55 + 0.45 * std::cos(4.0 * (a - 1.5 * TAU * (p.y + 44.0) / 88.0));
+    double k = 0.55 + 0.45 * std::cos(4.0 * (a - 1.5 * TAU * (p.y + half) / (2 * half)));
     return MeshPoint{p.x * k, p.y, p.z * k};
   });
   mesh_warp(&spike, [](MeshPoint p) { return MeshPoint{p.y, -p.x, p.z}; });  // lies along x at rest
@@ -215,9 +216,9 @@ void make_radio(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {-100, 150, -200};
 }
 
-// Puzzle piece: a square with two tabs and two blanks, 10 units thick.
+// Puzzle piece: a square with two tabs and two blanks, 18 units thick.
 void make_puzzle(std::vector<MeshObject>* objects, MeshPoint* light) {
-  const double h = 22.0, neck = 4.5, radius = 7.0, centre = 8.0;
+  const double h = 40.0, neck = 8.0, radius = 12.6, centre = 14.4;
   const MeshPoint corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
   const int tab[4] = {-1, 1, 1, -1};  // bottom and left edges have blanks
   std::vector<MeshPoint> outline;
@@ -239,7 +240,7 @@ void make_puzzle(std::vector<MeshObject>* objects, MeshPoint* light) {
     }
     outline.push_back(at(neck, 0));
   }
-  MeshObject piece = mesh_extrude(outline, 10.0, 256);
+  MeshObject piece = mesh_extrude(outline, 18.0, 256);
   // The tabs stick out on two sides: centre the piece on its bounding box.
   double lo_x = 1e9, hi_x = -1e9, lo_y = 1e9, hi_y = -1e9;
   for (const MeshVertex& v : piece.vertices) {
@@ -266,12 +267,12 @@ void make_dual(std::vector<MeshObject>* objects, MeshPoint* light) {
 void make_amorph(std::vector<MeshObject>* objects, MeshPoint* light) {
   MeshObject blob = mesh_icosphere(2, 1.0, 256);
   mesh_warp(&blob, [](MeshPoint p) {
-    double r = 10.0 * (1.0 + 0.18 * smooth_noise(p, 2.3));
+    double r = 12.5 * (1.0 + 0.18 * smooth_noise(p, 2.3));
     return MeshPoint{p.x * r, p.y * r, p.z * r};
   });
   for (MeshVertex& v : blob.vertices) {
-    v.u = std::clamp(160.0 + 9.0 * v.x, 0.0, 319.0);
-    v.v = std::clamp(100.0 + 9.0 * v.y, 0.0, 199.0);
+    v.u = std::clamp(160.0 + 7.2 * v.x, 0.0, 319.0);
+    v.v = std::clamp(100.0 + 7.2 * v.y, 0.0, 199.0);
   }
   *objects = {blob};
   *light = {0, 0, -1};
@@ -285,6 +286,7 @@ void make_house(std::vector<MeshObject>* objects, MeshPoint* light) {
   mesh_append(&house, roof);
   mesh_append(&house, chimney);
   mesh_move(&house, 0, -4, 0);  // centred on its bounding box
+  mesh_warp(&house, [](MeshPoint p) { return MeshPoint{p.x * 1.5, p.y * 1.5, p.z * 1.5}; });
   y_down(&house);
   *objects = {house};
   inward(objects);
