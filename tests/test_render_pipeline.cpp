@@ -82,6 +82,35 @@ TEST(RenderPipeline, RotationsFollowTheSignTableAndOrder) {
   }
 }
 
+TEST(RenderPipeline, RotationStoresEachStepAsFloat) {
+  // The sign table step by step, in double, each new coordinate stored as
+  // a float; the same angles again and then others must agree every time.
+  const float angles[][3] = {{0.3f, 0.5f, 0.7f}, {0.3f, 0.5f, 0.7f}, {6.2f, -1.0f, 2.5f},
+                             {0.3f, 0.5f, 0.7f}};
+  for (const auto& a : angles) {
+    const Vec3 p{1.5f, -2.25f, 3.0f};
+    float x = p.x, y = p.y, z = p.z, t;
+    t = static_cast<float>(x * std::cos(double{a[0]}) - y * std::sin(double{a[0]}));
+    y = static_cast<float>(x * std::sin(double{a[0]}) + y * std::cos(double{a[0]}));
+    x = t;
+    t = static_cast<float>(x * std::cos(double{a[1]}) + z * std::sin(double{a[1]}));
+    z = static_cast<float>(-x * std::sin(double{a[1]}) + z * std::cos(double{a[1]}));
+    x = t;
+    t = static_cast<float>(y * std::cos(double{a[2]}) - z * std::sin(double{a[2]}));
+    z = static_cast<float>(y * std::sin(double{a[2]}) + z * std::cos(double{a[2]}));
+    y = t;
+    const Vec3 r = rotate_zyx(p, a[0], a[1], a[2]);
+    EXPECT_EQ(r.x, x);
+    EXPECT_EQ(r.y, y);
+    EXPECT_EQ(r.z, z);
+    // Interleaved with the other order, as scenes turn positions and normals.
+    const Vec3 n = rotate_yzx(p, a[1], a[0], a[2]);
+    const Vec3 again = rotate_zyx(p, a[0], a[1], a[2]);
+    EXPECT_EQ(again.x, x);
+    EXPECT_NE(n.x, r.x);
+  }
+}
+
 CameraFrame frame_at(float px, float py, float pz, float tx, float ty, float tz) {
   CameraFrame f{};
   f.px = px;

@@ -40,13 +40,15 @@ namespace {
 
 // Cosine and sine of the angle last used in one place of a rotation: a
 // scene turns every vertex of an object by the same angles, so each place
-// keeps its last pair instead of taking both again per vertex.
+// keeps its last pair instead of taking both again per vertex. Places 0-2
+// are the steps of rotate_zyx, 3-5 those of rotate_yzx, so that a scene
+// turning positions and normals by different angles keeps both.
 struct AngleCache {
   uint32_t bits;
   bool valid;
   double c, s;
 };
-AngleCache angle_cache[3];
+AngleCache angle_cache[6];
 
 void cos_sin(AngleCache* cache, float angle, double* c, double* s) {
   uint32_t bits;
@@ -74,7 +76,7 @@ void rotate_pair(float* a, float* b, float angle, AngleCache* cache) {
 
 // About y the pair is (x, z) with the other sign: (x c + z s, -x s + z c),
 // which is rotate_pair on (z, x).
-// `place` is the step's position in the rotation, 0 to 2.
+// `place` picks the step's cache.
 void rotate_y(Vec3* p, float angle, int place) {
   rotate_pair(&p->z, &p->x, angle, &angle_cache[place]);
 }
@@ -114,9 +116,9 @@ Vec3 rotate_zyx(Vec3 p, float az, float ay, float ax) {
 }
 
 Vec3 rotate_yzx(Vec3 p, float ay, float az, float ax) {
-  rotate_y(&p, ay, 0);
-  rotate_z(&p, az, 1);
-  rotate_x(&p, ax, 2);
+  rotate_y(&p, ay, 3);
+  rotate_z(&p, az, 4);
+  rotate_x(&p, ax, 5);
   return p;
 }
 
