@@ -157,15 +157,15 @@ void floor_mirror(int32_t camera_x, int32_t camera_z, int32_t height, int32_t vi
     const float zl = cam_z - reach * fine_sin_table[left];
     const float xr = reach * fine_cos_table[right] + cam_x;
     const float zr = cam_z - reach * fine_sin_table[right];
-    const float span_x = xr - xl;
-    const float span_z = zr - zl;
-    // 18 fraction bits; the steps wrap like the 32-bit registers they were.
+    // 18 fraction bits. The steps across the row are worked out in double
+    // from the stored ends; the coordinates wrap like the 32-bit registers
+    // they were.
     uint32_t u = static_cast<uint32_t>(trunc_to_int(static_cast<double>(xl) * 262144.0));
     uint32_t v = static_cast<uint32_t>(trunc_to_int(static_cast<double>(zl) * 262144.0));
-    const uint32_t du =
-        static_cast<uint32_t>(trunc_to_int(static_cast<double>(span_x) / 320.0 * 262144.0));
-    const uint32_t dv =
-        static_cast<uint32_t>(trunc_to_int(static_cast<double>(span_z) / 320.0 * 262144.0));
+    const uint32_t du = static_cast<uint32_t>(
+        trunc_to_int((static_cast<double>(xr) - xl) / 320.0 * 262144.0));
+    const uint32_t dv = static_cast<uint32_t>(
+        trunc_to_int((static_cast<double>(zr) - zl) / 320.0 * 262144.0));
 
     const uint8_t* shade_row = shade_map + y * SCREEN_W;
     uint8_t* floor_row = dest + y * SCREEN_W;
