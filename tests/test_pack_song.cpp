@@ -198,6 +198,28 @@ TEST(PackSong, EveryPitchedNoteIsInAMinor) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST(PackSong, TheLeadNeverGrindsAgainstTheBass) {
+  // Channel 3 is the bass, channel 7 the lead: a lead note struck a minor
+  // second or a tritone above the root the bass last played would clash.
+  XmSong s = groove_song();
+  int checked = 0, clashes = 0;
+  for (uint8_t order : s.orders) {
+    const XmPattern& p = s.patterns[order];
+    int bass = 0;
+    for (int row = 0; row < p.rows; ++row) {
+      const XmNote& b = p.cells[row * s.channels + 3];
+      if (b.note && b.note != XM_NOTE_OFF) bass = b.note;
+      const XmNote& lead = p.cells[row * s.channels + 7];
+      if (!bass || !lead.note || lead.note == XM_NOTE_OFF) continue;
+      int interval = ((lead.note - bass) % 12 + 12) % 12;
+      ++checked;
+      if (interval == 1 || interval == 6) ++clashes;
+    }
+  }
+  EXPECT_GT(checked, 300);
+  EXPECT_EQ(clashes, 0);
+}
+
 TEST(PackSong, BeatsFallOnEveryEighthRowOfTheBrainSection) {
   XmSong s = groove_song();
   for (int position : {10, 11}) {
