@@ -175,5 +175,21 @@ TEST_F(RotozoomHouseScene, TheHouseTumblesAboutTheScreenCentre) {
   testing::dump_frames("house", {1, 30, 59});
 }
 
+// Corners on the camera plane (z + 128 = 0 on the first frame) and at the
+// eye give infinite or undefined directions; the faces are clipped or
+// skipped and the scene runs on.
+TEST_F(RotozoomHouseScene, CornersOnTheCameraPlaneOrAtTheEyeAreHarmless) {
+  testing::CraftedSet set;
+  set.add_object({{0, 0, -128}, {10, 5, -128}, {-30, 40, -127.999f}, {0, 0, 0}, {3e9f, -2e9f, 1}},
+                 {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {4, 0, 3}, {3, 4, 1}, {3, 3, 3}});
+  set.install(&house_set);
+  SongTimeline t;
+  t.hold(33, 20);
+  t.hold(34, 5);
+  t.install();
+  ASSERT_TRUE(testing::run_scene(scene_rotozoom_house));
+  EXPECT_EQ(test_frame_count(), 20);
+}
+
 }  // namespace
 }  // namespace vexil

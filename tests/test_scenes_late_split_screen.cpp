@@ -248,5 +248,18 @@ TEST_F(SplitScreenScene, HalvesAreCutAtColumn160AndBackFacesGiveTwoEdges) {
   EXPECT_TRUE(brightened(cx + 30, cy + 20));
 }
 
+// Corners on the camera plane (z + 256 = 0 on the first frame) project to
+// infinite or undefined screen points; the fill and the lines clip them
+// and the frame is still made and shown.
+TEST_F(SplitScreenScene, CornersOnTheCameraPlaneAreClippedLikeAnyOther) {
+  testing::CraftedSet set;
+  set.add_object({{0, 0, -256}, {10, 5, -256}, {-30, 40, -255.999f}, {50, -20, 0}, {-2e9f, 3e9f, 0}},
+                 {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {4, 0, 3}, {3, 4, 1}});
+  set.install(&dual_set);
+  timeline(22, 30);
+  ASSERT_TRUE(testing::run_scene(scene_split_screen));
+  EXPECT_EQ(test_frame_count(), 30 + EMERGE + SLIDE - 1);
+}
+
 }  // namespace
 }  // namespace vexil
