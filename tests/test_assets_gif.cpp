@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -318,6 +319,126 @@ TEST(GifLimits, CodesAboveTheTableStayInside) {
     EXPECT_EQ(decode_gif(file.data(), file.size(), buf.data(), nullptr, nullptr, nullptr, 90000), 1);
     EXPECT_TRUE(buf.guard_intact()) << mcs;
   }
+}
+
+// --- Damaged streams against the decoding steps taken one at a time --------
+
+// The decoding steps written out plainly: one bit at a time, a pixel stack of
+// 4097 bytes that stops taking pixels when full, pixels popped one by one.
+std::vector<uint8_t> stepwise_decode(const std::vector<uint8_t>& file, size_t limit) {
+  const size_t table_bytes = 3u << ((file[10] & 7) + 1);
+  size_t pos = 13 + table_bytes + 10;
+  const int s = file[pos++];
+  std::vector<uint8_t> data;  // the sub-blocks' bytes, up to a count of 0 or the end
+  while (pos < file.size() && file[pos] != 0) {
+    size_t n = file[pos++];
+    for (size_t i = 0; i < n && pos < file.size(); ++i) data.push_back(file[pos++]);
+  }
+  size_t bit = 0;
+  auto read_code = [&](int width) {
+    if (bit + width > data.size() * 8) return -1;
+    int v = 0;
+    for (int i = 0; i < width; ++i, ++bit) v |= ((data[bit / 8] >> (bit % 8)) & 1) << i;
+    return v;
+  };
+  std::vector<int> prefix(4097, 0), suffix(4097, 0);
+  std::vector<uint8_t> stack, out;
+  const int clear = 1 << s, end = clear + 1, first_free = clear + 2;
+  int next = first_free, width = s + 1, limit_code = 1 << width, prev = 0, prev_first = 0;
+  auto push = [&](int v) {
+    if (stack.size() < 4097) stack.push_back(static_cast<uint8_t>(v));
+  };
+  while (out.size() < limit) {
+    int c = read_code(width);
+    if (c < 0 || c == end) break;
+    if (c == clear) {
+      width = s + 1;
+      next = first_free;
+      limit_code = 1 << width;
+      do c = read_code(width);
+      while (c == clear);
+      if (c < 0 || c == end) break;
+      if (c >= next) c = 0;
+      out.push_back(static_cast<uint8_t>(c));
+      prev = prev_first = c;
+      continue;
+    }
+    int k = c;
+    if (c >= next) {
+      k = prev;
+      push(prev_first);
+    }
+    while (k >= first_free && stack.size() < 4097) {
+      push(suffix[k]);
+      k = prefix[k];
+    }
+    push(k);
+    if (next < limit_code) {
+      prev_first = k;
+      suffix[next] = k;
+      prefix[next] = prev;
+      next++;
+      prev = c;
+    }
+    if (next >= limit_code && width < 12) {
+      limit_code <<= 1;
+      width++;
+    }
+    while (!stack.empty()) {
+      if (out.size() < limit) out.push_back(stack.back());
+      stack.pop_back();
+    }
+  }
+  return out;
+}
+
+TEST(GifDamaged, DecodeAsTheStepsDo) {
+  std::mt19937 rng(2024);
+  int compared = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int mcs = 2 + round % 8;
+    std::vector<uint8_t> file;
+    if (round % 2 == 0) {
+      // Codes of any value at widths that drift from the decoder's.
+      LzwBitWriter bits;
+      int width = mcs + 1;
+      bits.put(1 << mcs, width);
+      const int n = 50 + static_cast<int>(rng() % 3000);
+      for (int i = 0; i < n; ++i) {
+        if (rng() % 97 == 0) width = mcs + 1 + static_cast<int>(rng() % (12 - mcs));
+        int code = static_cast<int>(rng() % (1u << width));
+        if (rng() % 5 == 0) code = static_cast<int>(rng() % (1u << mcs));  // roots now and then
+        bits.put(code, width);
+      }
+      bits.flush();
+      file = wrap_lzw_stream(200, 200, 7, mcs, bits.bytes);
+    } else {
+      // An encoder's file with bytes of its image data changed.
+      std::vector<uint8_t> px = make_test_picture(120, 90, 1 << (mcs > 8 ? 8 : mcs), testing::PICTURE_RUNS, round);
+      GifEncodeOptions o;
+      o.min_code_size = mcs > 8 ? 8 : mcs;
+      o.seed = static_cast<uint32_t>(round);
+      file = encode_gif(px.data(), 120, 90, o);
+      const size_t data_at = 13 + (3u << ((file[10] & 7) + 1)) + 11;
+      for (int i = 0; i < 1 + static_cast<int>(rng() % 6); ++i) {
+        size_t at = data_at + 1 + rng() % (file.size() - data_at - 3);
+        file[at] = static_cast<uint8_t>(rng());
+      }
+    }
+    int w = 0, h = 0;
+    decode_gif(file.data(), file.size(), nullptr, nullptr, &w, &h, 0);
+    const size_t limit = static_cast<size_t>(w) * static_cast<size_t>(h);
+    std::vector<uint8_t> expected = stepwise_decode(file, limit);
+    GuardedBuffer buf(limit, 0xEE);
+    ASSERT_EQ(decode_gif(file.data(), file.size(), buf.data(), nullptr, nullptr, nullptr, limit), 1);
+    ASSERT_TRUE(buf.guard_intact());
+    ASSERT_EQ(std::vector<uint8_t>(buf.bytes.begin(), buf.bytes.begin() + static_cast<long>(expected.size())),
+              expected)
+        << "round " << round;
+    for (size_t i = expected.size(); i < limit; ++i) ASSERT_EQ(buf.bytes[i], 0xEE) << "round " << round;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 300);
 }
 
 // --- giflib agreement -------------------------------------------------------
