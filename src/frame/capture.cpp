@@ -30,7 +30,6 @@ bool g_failed = false;
 int g_width = 0, g_height = 0, g_rate = 44100;
 int64_t g_frames = 0;
 std::vector<uint8_t> g_rgb;
-std::vector<int> g_col_map, g_row_map;
 
 // ffmpeg
 pid_t g_ffmpeg = -1;
@@ -141,28 +140,6 @@ void write_wav_header(FILE* f, int rate, int64_t frames) {
   std::fwrite(h, 1, sizeof h, f);
 }
 
-bool write_png_rgb(const std::string& path, const uint8_t* rgb, int w, int h) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  // Fast settings: the frames are many and compress well with little effort.
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < h; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * w * 3);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
 bool spawn_ffmpeg(const char* out) {
   int video[2], audio[2];
   if (::pipe(video) != 0) return false;
@@ -184,26 +161,7 @@ bool spawn_ffmpeg(const char* out) {
   ::fcntl(video[1], F_SETFL, O_NONBLOCK);
   ::fcntl(audio[1], F_SETFL, O_NONBLOCK);
 
-  std::string size = std::to_string(g_width) + "x" + std::to_string(g_height);
-  std::string rate = std::to_string(g_rate);
-  // The tick rate as a rational: 1193182 / 17045 frames a second.
-  std::vector<std::string> args = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-      // Raw inputs with their parameters given: no probing, which would wait
-      // for seconds of one input while the other is not read.
-      "-thread_queue_size", "1024", "-probesize", "32", "-analyzeduration", "0",
-      "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
-      "-framerate", "1193182/17045", "-i", "pipe:0",
-      "-thread_queue_size", "1024", "-probesize", "32", "-analyzeduration", "0",
-      "-f", "s16le", "-ar", rate, "-ac", "2", "-i", "pipe:3",
-      "-map", "0:v", "-map", "1:a",
-      "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-      "-c:a", "aac", "-b:a", "192k"};
-  if (ends_with(out, ".mp4")) {
-    // One video tick is exactly 17045 units of a 1193182 Hz track clock.
-    for (const char* a : {"-movflags", "+faststart", "-video_track_timescale", "1193182"}) args.push_back(a);
-  }
-  args.push_back(out);
+  std::vector<std::string> args = capture_ffmpeg_args(out, g_width, g_height, g_rate, "pipe:0", "pipe:3");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -214,7 +172,19 @@ bool spawn_ffmpeg(const char* out) {
   posix_spawn_file_actions_adddup2(&actions, audio[0], 3);
   posix_spawn_file_actions_addclose(&actions, video[0]);
   posix_spawn_file_actions_addclose(&actions, audio[0]);
-  int rc = posix_spawnp(&g_ffmpeg, "ffmpeg", &actions, nullptr, argv.data(), environ);
+  // Its own process group: Ctrl+C at the terminal reaches the show, which
+  // ends through the Esc path and then lets the encoder finish the file.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attr, 0);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attr, &signals);
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
+  posix_spawnattr_setsigdefault(&attr, &signals);
+  int rc = posix_spawnp(&g_ffmpeg, "ffmpeg", &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   ::close(video[0]);
   ::close(audio[0]);
@@ -231,7 +201,56 @@ bool spawn_ffmpeg(const char* out) {
 
 }  // namespace
 
+bool write_png_rgb(const char* path, const uint8_t* rgb, int w, int h, bool exclusive) {
+  FILE* f = std::fopen(path, exclusive ? "wbx" : "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  // Fast settings: the frames are many and compress well with little effort.
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * w * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+std::vector<std::string> capture_ffmpeg_args(const char* out, int width, int height, int audio_rate,
+                                             const char* video_input, const char* audio_input) {
+  std::string size = std::to_string(width) + "x" + std::to_string(height);
+  std::string rate = std::to_string(audio_rate);
+  // The tick rate as a rational: 1193182 / 17045 frames a second.
+  std::vector<std::string> args = {
+      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+      // Raw inputs with their parameters given: no probing, which would wait
+      // for seconds of one input while the other is not read.
+      "-thread_queue_size", "1024", "-probesize", "32", "-analyzeduration", "0",
+      "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
+      "-framerate", "1193182/17045", "-i", video_input,
+      "-thread_queue_size", "1024", "-probesize", "32", "-analyzeduration", "0",
+      "-f", "s16le", "-ar", rate, "-ac", "2", "-i", audio_input,
+      "-map", "0:v", "-map", "1:a",
+      "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+      "-c:a", "aac", "-b:a", "192k"};
+  if (ends_with(out, ".mp4")) {
+    // One video tick is exactly 17045 units of a 1193182 Hz track clock.
+    for (const char* a : {"-movflags", "+faststart", "-video_track_timescale", "1193182"}) args.push_back(a);
+  }
+  args.push_back(out);
+  return args;
+}
+
 bool ffmpeg_available() { return find_in_path("ffmpeg"); }
+
+bool capture_is_video_name(const char* out) { return ends_with(out, ".mp4") || ends_with(out, ".mkv"); }
 
 bool parse_capture_size(const char* text, int* width, int* height) {
   if (text == nullptr) return false;
@@ -255,14 +274,9 @@ bool capture_open(const char* out, int width, int height, int audio_rate) {
   g_height = height;
   g_rate = audio_rate;
   g_rgb.assign(static_cast<size_t>(width) * height * 3, 0);
-  // Nearest-neighbour maps from output pixels to the 320x200 page.
-  g_col_map.resize(static_cast<size_t>(width));
-  g_row_map.resize(static_cast<size_t>(height));
-  for (int x = 0; x < width; ++x) g_col_map[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * 320 / width);
-  for (int y = 0; y < height; ++y) g_row_map[static_cast<size_t>(y)] = static_cast<int>(static_cast<int64_t>(y) * 200 / height);
 
   std::string path = out;
-  if (ends_with(path, ".mp4") || ends_with(path, ".mkv")) {
+  if (capture_is_video_name(out)) {
     ::signal(SIGPIPE, SIG_IGN);
     if (!spawn_ffmpeg(out)) {
       std::fprintf(stderr, "vexil: cannot start ffmpeg for %s\n", out);
@@ -291,8 +305,16 @@ bool capture_open(const char* out, int width, int height, int audio_rate) {
 
 bool capture_is_open() { return g_kind != CAPTURE_NONE; }
 
-void capture_video_tick(const uint8_t* page, const uint8_t* dac) {
-  if (g_kind == CAPTURE_NONE || g_failed) return;
+void page_to_rgb(const uint8_t* page, const uint8_t* dac, int width, int height, uint8_t* rgb) {
+  // Nearest-neighbour maps from output pixels to the 320x200 page, kept for
+  // the size last asked for.
+  static std::vector<int> col_map, row_map;
+  if (col_map.size() != static_cast<size_t>(width) || row_map.size() != static_cast<size_t>(height)) {
+    col_map.resize(static_cast<size_t>(width));
+    row_map.resize(static_cast<size_t>(height));
+    for (int x = 0; x < width; ++x) col_map[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * 320 / width);
+    for (int y = 0; y < height; ++y) row_map[static_cast<size_t>(y)] = static_cast<int>(static_cast<int64_t>(y) * 200 / height);
+  }
   uint8_t rgb_of[256][3];
   for (int i = 0; i < 256; ++i) {
     for (int k = 0; k < 3; ++k) {
@@ -301,31 +323,37 @@ void capture_video_tick(const uint8_t* page, const uint8_t* dac) {
       rgb_of[i][k] = static_cast<uint8_t>((v << 2) | (v >> 4));
     }
   }
-  uint8_t* dst = g_rgb.data();
+  size_t stride = static_cast<size_t>(width) * 3;
   int last_row = -1;
-  for (int y = 0; y < g_height; ++y) {
-    int sy = g_row_map[static_cast<size_t>(y)];
-    uint8_t* row = dst + static_cast<size_t>(y) * g_width * 3;
+  for (int y = 0; y < height; ++y) {
+    int sy = row_map[static_cast<size_t>(y)];
+    uint8_t* row = rgb + static_cast<size_t>(y) * stride;
     if (sy == last_row) {
-      std::memcpy(row, row - static_cast<size_t>(g_width) * 3, static_cast<size_t>(g_width) * 3);
+      std::memcpy(row, row - stride, stride);
       continue;
     }
     last_row = sy;
     const uint8_t* src = page + sy * 320;
-    for (int x = 0; x < g_width; ++x) {
-      const uint8_t* c = rgb_of[src[g_col_map[static_cast<size_t>(x)]]];
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* c = rgb_of[src[col_map[static_cast<size_t>(x)]]];
       row[x * 3] = c[0];
       row[x * 3 + 1] = c[1];
       row[x * 3 + 2] = c[2];
     }
   }
+}
+
+void capture_video_tick(const uint8_t* page, const uint8_t* dac) {
+  if (g_kind == CAPTURE_NONE || g_failed) return;
+  page_to_rgb(page, dac, g_width, g_height, g_rgb.data());
   ++g_frames;
   if (g_kind == CAPTURE_FFMPEG) {
     if (!write_video_feeding_audio(g_rgb.data(), g_rgb.size())) fail("the encoder stopped reading");
   } else {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(g_frames));
-    if (!write_png_rgb(g_dir + name, g_rgb.data(), g_width, g_height)) fail("cannot write a PNG frame");
+    if (!write_png_rgb((g_dir + name).c_str(), g_rgb.data(), g_width, g_height, false))
+      fail("cannot write a PNG frame");
   }
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vexil {
 
@@ -10,6 +12,8 @@ constexpr int CAPTURE_DEFAULT_HEIGHT = 720;
 
 // True when the ffmpeg command can be run.
 bool ffmpeg_available();
+// True when OUT names a video for ffmpeg (".mp4" or ".mkv", any case).
+bool capture_is_video_name(const char* out);
 
 // OUT ending in ".mp4" or ".mkv" is encoded by ffmpeg through pipes (H.264
 // yuv420p and AAC); any other OUT is a directory that gets frame_NNNNNN.png
@@ -27,5 +31,17 @@ int64_t capture_frames_written();
 
 // Turns "WxH" into a size; false when malformed or not a positive size.
 bool parse_capture_size(const char* text, int* width, int* height);
+
+// The page under the 6-bit DAC as rows of RGB bytes, width x height,
+// scaled nearest-neighbour (rgb holds width * height * 3 bytes).
+void page_to_rgb(const uint8_t* page, const uint8_t* dac, int width, int height, uint8_t* rgb);
+// An RGB PNG; with `exclusive`, an existing file is never replaced (false).
+bool write_png_rgb(const char* path, const uint8_t* rgb, int width, int height, bool exclusive);
+
+// The encoder's command line for OUT (.mp4 or .mkv) reading raw RGB frames
+// of width x height from video_input and s16le stereo at audio_rate from
+// audio_input ("pipe:0", "pipe:3" for the show; files for a benchmark).
+std::vector<std::string> capture_ffmpeg_args(const char* out, int width, int height, int audio_rate,
+                                             const char* video_input, const char* audio_input);
 
 }  // namespace vexil

@@ -12,6 +12,10 @@ int opt_port_help = 0;
 int opt_version = 0;
 int opt_fullscreen = 0;
 int opt_headless = 0;
+std::string opt_record;
+std::string opt_record_size;
+std::string opt_trace;
+std::string opt_scene;
 
 namespace {
 
@@ -36,6 +40,10 @@ void set_version(const char*) { opt_version = 1; }
 void set_data(const char* dir) { set_data_dir(dir); }
 void set_fullscreen(const char*) { opt_fullscreen = 1; }
 void set_headless(const char*) { opt_headless = 1; }
+void set_record(const char* out) { opt_record = out; }
+void set_record_size(const char* size) { opt_record_size = size; }
+void set_trace(const char* file) { opt_trace = file; }
+void set_scene(const char* number) { opt_scene = number; }
 
 struct OptionRow {
   const char* name;
@@ -58,6 +66,15 @@ const OptionRow OPTIONS[] = {
     {"-fullscreen", false, set_fullscreen, true, " . -fullscreen: start fullscreen\r\n"},
     {"-headless", false, set_headless, true,
      " . -headless  : no window and no sound device; the show runs as fast as it can\r\n"},
+    {"-record", true, set_record, true,
+     " . -record OUT: record the show, headless: OUT.mp4 or OUT.mkv through ffmpeg,\r\n"
+     "                else a directory of PNG frames and audio.wav; one frame per tick\r\n"},
+    {"-record-size", true, set_record_size, true,
+     " . -record-size WxH: the recording's size, the page scaled by whole pixels (960x720)\r\n"},
+    {"-trace", true, set_trace, true,
+     " . -trace FILE: one line per tick: scene, song position and row, screen digests\r\n"},
+    {"-scene", true, set_scene, true,
+     " . -scene N   : fast-forward unseen and unheard through scenes 1 to N-1 (N is 1..14)\r\n"},
 };
 
 // Whole strings, with A to Z folded to lower case on both sides.
@@ -99,7 +116,8 @@ void print_help() {
     console_printf("\r\n> options of this port:\r\n");
     for (const OptionRow& row : OPTIONS)
       if (row.port) console_printf("%s", row.help);
-    console_printf("\r\n> keys: Esc ends the show, Alt+Enter toggles fullscreen\r\n");
+    console_printf("\r\n> keys: Esc ends the show, Alt+Enter toggles fullscreen,\r\n"
+                   "  F12 writes a screenshot (vexil-NNNN.png) into the current directory\r\n");
   }
   platform_exit(0);
 }
@@ -119,6 +137,10 @@ void reset_options() {
   opt_version = 0;
   opt_fullscreen = 0;
   opt_headless = 0;
+  opt_record.clear();
+  opt_record_size.clear();
+  opt_trace.clear();
+  opt_scene.clear();
   set_data_dir(".");
 }
 

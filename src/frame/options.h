@@ -1,6 +1,8 @@
 // The command line: five switches, and the port's own options.
 #pragma once
 
+#include <string>
+
 namespace vexil {
 
 void parse_options(int argc, char** argv);
@@ -11,6 +13,11 @@ extern int opt_port_help;   // --help: the help screen and the port's options
 extern int opt_version;     // --version
 extern int opt_fullscreen;  // -fullscreen
 extern int opt_headless;    // -headless: no window, no device, the virtual clock
+// The port's options with a value, as given (empty when not given).
+extern std::string opt_record;       // -record OUT: a video file (.mp4, .mkv) or a directory
+extern std::string opt_record_size;  // -record-size WxH
+extern std::string opt_trace;        // -trace FILE
+extern std::string opt_scene;        // -scene N
 
 // The version line of the port, then exit code 0.
 [[noreturn]] void print_version();

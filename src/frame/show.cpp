@@ -9,6 +9,7 @@
 #include "frame/clock.h"
 #include "frame/console.h"
 #include "frame/options.h"
+#include "frame/outputs.h"
 #include "frame/preload.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -45,6 +46,9 @@ void play_scenes(int first, int last) {
   if (first < 1) first = 1;
   if (last > SCENE_COUNT) last = SCENE_COUNT;
   for (int scene = first; scene <= last; ++scene) {
+    // With -scene N the scenes before N ran unseen on the virtual clock;
+    // from N on the show is seen, heard and recorded.
+    if (scene >= first_live_scene() && platform_fast_forwarding()) platform_go_live();
     current_scene = scene;
     SCENE_SEQUENCE[scene - 1]();
   }
@@ -55,9 +59,12 @@ void run_show(int argc, char** argv) {
   console_printf("\r\n");
   print_title_block(false);
   parse_options(argc, argv);
-  if (platform_backend() < 0) platform_init(opt_headless != 0 ? BACKEND_HEADLESS : BACKEND_WINDOW);
+  // A recording runs on the virtual clock: every tick's frame and audio.
+  if (platform_backend() < 0)
+    platform_init(opt_headless != 0 || !opt_record.empty() ? BACKEND_HEADLESS : BACKEND_WINDOW);
   if (opt_help != 0) print_help();
   if (opt_version != 0) print_version();
+  check_port_options();
   if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");
   // Exactly one music mode: autodetection wins, then the setup screen.
   if (opt_auto != 0)
@@ -66,6 +73,7 @@ void run_show(int argc, char** argv) {
     music_start(MUSIC_SETUP);
   else if (opt_nosound != 0)
     music_start(MUSIC_SILENT);
+  open_port_outputs();
   if (!alloc_buffers()) fatal_error("Not enough memory for the show's buffers! [mem]\r\n");
   build_tables();
   init_show_data();

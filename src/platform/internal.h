@@ -36,6 +36,7 @@ void sound_advance_clocks(int32_t clocks);  // render (and drop) the audio of `c
 bool sound_follows_device();               // a playing module rendered by the audio device
 void sound_update_heard_position();         // sets the words from the audio being heard
 void sound_shutdown();
+void sound_go_live();  // a module rendered on the virtual clock moves to the audio device
 
 // Test backend.
 void test_tick();                 // the count advances; timeline and Esc of the new tick

@@ -20,6 +20,8 @@ namespace {
 int g_backend = -1;
 TickObserver g_tick_observer = nullptr;
 AudioObserver g_audio_observer = nullptr;
+ExitHook g_exit_hook = nullptr;
+std::atomic<bool> g_fast_forward{false};
 
 std::atomic<int> g_hooked{0};
 std::atomic<int> g_stop_pending{0};  // Esc asked for before the hook was in place
@@ -104,8 +106,25 @@ void keyboard_hook(bool on) {
 
 void platform_set_tick_observer(TickObserver observer) { g_tick_observer = observer; }
 void platform_set_audio_observer(AudioObserver observer) { g_audio_observer = observer; }
+void platform_set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
+
+void platform_begin_fast_forward() { g_fast_forward.store(true); }
+bool platform_fast_forwarding() { return g_fast_forward.load(); }
+
+void platform_go_live() {
+  if (!g_fast_forward.exchange(false)) return;
+  // The module goes on from where the virtual clock left it; on the window
+  // backend the device takes over its rendering and the timer thread starts.
+  platform::sound_go_live();
+  platform::timer_wake();
+}
 
 [[noreturn]] void platform_exit(int code) {
+  if (g_exit_hook != nullptr) {
+    ExitHook hook = g_exit_hook;
+    g_exit_hook = nullptr;
+    code = hook(code);
+  }
   std::fflush(stdout);
   if (g_backend == BACKEND_TEST) throw ProgramExit{code};
   platform::timer_shutdown();
@@ -118,7 +137,9 @@ void platform_set_audio_observer(AudioObserver observer) { g_audio_observer = ob
 
 namespace platform {
 
-bool clock_is_virtual() { return g_backend == BACKEND_HEADLESS || g_backend == BACKEND_TEST; }
+bool clock_is_virtual() {
+  return g_backend == BACKEND_HEADLESS || g_backend == BACKEND_TEST || g_fast_forward.load();
+}
 
 bool keyboard_is_hooked() { return g_hooked.load() != 0; }
 
@@ -134,12 +155,19 @@ void request_stop() {
 }
 
 void tick_boundary() {
+  if (g_fast_forward.load()) return;  // nothing is shown or observed
   if (screen_is_open()) screen_present(vga_memory, vga_dac);
   if (g_backend == BACKEND_TEST) test_keep_frame(vga_memory, vga_dac);
-  if (g_tick_observer != nullptr) g_tick_observer(tick_count.load(), vga_memory, vga_dac);
+  // The real clock also wakes the main flow when the timer changes its rate;
+  // the observer sees each tick once.
+  static int32_t observed = -1;
+  int32_t tick = tick_count.load();
+  if (g_tick_observer != nullptr && tick != observed) g_tick_observer(tick, vga_memory, vga_dac);
+  observed = tick;
 }
 
 void deliver_audio(const int16_t* interleaved_stereo, int frames) {
+  if (g_fast_forward.load()) return;  // rendered and dropped
   if (g_audio_observer != nullptr && frames > 0) g_audio_observer(interleaved_stereo, frames);
 }
 

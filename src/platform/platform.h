@@ -54,6 +54,18 @@ using AudioObserver = void (*)(const int16_t* interleaved_stereo, int frames);
 void platform_set_audio_observer(AudioObserver observer);
 int platform_audio_rate();
 
+// ---- fast-forward ----------------------------------------------------------
+// From platform_begin_fast_forward until platform_go_live the show runs on
+// the virtual clock whatever the backend, and nothing comes out: the window
+// is not presented to, the tick and audio observers are not called, the
+// music is rendered and dropped.
+void platform_begin_fast_forward();
+bool platform_fast_forwarding();
+// Ends the fast-forward before the next tick: the window backend starts its
+// real clock and its audio device at the player's current position, and
+// tick_count goes on from where it stands.
+void platform_go_live();
+
 // ---- sound kit ------------------------------------------------------------
 struct SoundModule;
 extern int sound_error;  // 0 means success
@@ -76,6 +88,11 @@ struct ProgramExit {
   int code;
 };
 [[noreturn]] void platform_exit(int code);
+// Called once, first, by platform_exit on every way out (closing scene, Esc,
+// signal, fatal error): finishes what the port writes (capture, trace) and
+// returns the exit code to use.
+using ExitHook = int (*)(int code);
+void platform_set_exit_hook(ExitHook hook);
 
 // ---- test backend ---------------------------------------------------------
 // The test backend counts its ticks from the last sound_play_module or

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/page.h"
+#include "frame/screenshot.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -20,6 +21,8 @@ SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
 uint32_t g_pixels[PAGE_BYTES];
+uint8_t g_shown_page[PAGE_BYTES];  // what the window shows, for F12
+uint8_t g_shown_dac[PALETTE_BYTES];
 
 void redraw() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
@@ -77,6 +80,8 @@ bool screen_open(bool fullscreen) {
     return false;
   }
   std::memset(g_pixels, 0, sizeof g_pixels);
+  std::memset(g_shown_page, 0, sizeof g_shown_page);
+  std::memset(g_shown_dac, 0, sizeof g_shown_dac);
   for (int i = 0; i < PAGE_BYTES; ++i) g_pixels[i] = 0xFF000000u;
   SDL_UpdateTexture(g_texture, nullptr, g_pixels, SCREEN_W * 4);
   redraw();
@@ -99,6 +104,8 @@ bool screen_is_open() { return g_window != nullptr; }
 
 void screen_present(const uint8_t* page, const uint8_t* dac) {
   if (g_window == nullptr) return;
+  std::memcpy(g_shown_page, page, PAGE_BYTES);
+  std::memcpy(g_shown_dac, dac, PALETTE_BYTES);
   // The DAC's 6 bits spread over 8: 63 becomes 255 and 0 stays 0.
   uint32_t colours[256];
   for (int c = 0; c < 256; ++c) {
@@ -127,6 +134,14 @@ void screen_pump_events() {
              event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
             (event.key.keysym.mod & KMOD_ALT) && event.key.repeat == 0)
           toggle_fullscreen();
+        if (event.key.keysym.scancode == SDL_SCANCODE_F12 && event.key.repeat == 0) {
+          // Into the current directory, under the first free number.
+          std::string path = save_screenshot(g_shown_page, g_shown_dac, ".");
+          if (path.empty())
+            std::fprintf(stderr, "vexil: cannot write a screenshot in the current directory\n");
+          else
+            std::fprintf(stderr, "vexil: screenshot %s\n", path.c_str() + 2);
+        }
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop();  // the close button

@@ -508,6 +508,23 @@ void sound_update_heard_position() {
   music_row.store(static_cast<uint16_t>(found->row + 1));
 }
 
+void sound_go_live() {
+  if (g_device != DEVICE_SDL || !g_on_clock.load() || clock_is_virtual()) return;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // The device renders from the module's current place; its frames and
+    // positions are counted afresh from here.
+    g_frame_remainder = 0;
+    g_rendered_frames = 0;
+    g_ring_count = 0;
+    g_ring_next = 0;
+    g_callback_seen = false;
+  }
+  g_on_clock.store(false);
+  g_on_device.store(true);
+  SDL_PauseAudioDevice(g_sdl_device, 0);
+}
+
 void sound_shutdown() {
   sound_stop_output();
   if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);

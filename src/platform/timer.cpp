@@ -186,6 +186,9 @@ void timer_remove_callback(TimerCallback callback) {
 
 void platform_idle() {
   if (platform::clock_is_virtual()) {
+    // A window fast-forwarded through still answers now and then (Esc, close).
+    static int pumped = 0;
+    if (platform::screen_is_open() && ++pumped % 32 == 0) platform::screen_pump_events();
     virtual_advance();
     return;
   }

@@ -1,0 +1,96 @@
+// Trace, recording and progress line on the platform's tick and audio observers; closed on every way out.
+#include "frame/outputs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frame/capture.h"
+#include "frame/options.h"
+#include "frame/progress.h"
+#include "frame/trace.h"
+#include "platform/platform.h"
+#include "scenes/scenes.h"
+
+namespace vexil {
+
+namespace {
+
+int g_record_width = CAPTURE_DEFAULT_WIDTH;
+int g_record_height = CAPTURE_DEFAULT_HEIGHT;
+int g_first_scene = 1;
+
+[[noreturn]] void refuse(const char* format, const char* value) {
+  std::fprintf(stderr, "vexil: ");
+  std::fprintf(stderr, format, value);
+  std::fprintf(stderr, "\n");
+  platform_exit(1);
+}
+
+void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
+  trace_tick(tick, page, dac);
+  capture_video_tick(page, dac);
+  progress_tick(tick);
+}
+
+void on_audio(const int16_t* samples, int frames) { capture_audio(samples, frames); }
+
+// Every way out: the encoder finishes the file before the process ends.
+int close_outputs(int code) {
+  progress_finish();
+  bool ok = true;
+  if (capture_is_open()) {
+    long long frames = static_cast<long long>(capture_frames_written());
+    ok = capture_close();
+    if (ok) std::fprintf(stderr, "vexil: recorded %lld frames to %s\n", frames, opt_record.c_str());
+  }
+  trace_close();
+  return ok || code != 0 ? code : 1;
+}
+
+}  // namespace
+
+void check_port_options() {
+  g_first_scene = 1;
+  if (!opt_scene.empty()) {
+    char* end = nullptr;
+    long n = std::strtol(opt_scene.c_str(), &end, 10);
+    if (end == opt_scene.c_str() || *end != '\0' || n < 1 || n > SCENE_COUNT)
+      refuse("-scene takes a scene number from 1 to 14, not \"%s\"", opt_scene.c_str());
+    g_first_scene = static_cast<int>(n);
+  }
+  g_record_width = CAPTURE_DEFAULT_WIDTH;
+  g_record_height = CAPTURE_DEFAULT_HEIGHT;
+  if (!opt_record_size.empty() &&
+      !parse_capture_size(opt_record_size.c_str(), &g_record_width, &g_record_height))
+    refuse("-record-size takes WIDTHxHEIGHT, such as 1280x960, not \"%s\"", opt_record_size.c_str());
+  if (!opt_record.empty() && capture_is_video_name(opt_record.c_str())) {
+    if (!ffmpeg_available())
+      refuse("-record %s needs ffmpeg, which is not installed (a directory name records PNG frames instead)",
+             opt_record.c_str());
+    // The encoder's yuv420p halves the colour planes both ways.
+    if (g_record_width % 2 != 0 || g_record_height % 2 != 0)
+      refuse("a video needs an even width and height, not %s", opt_record_size.c_str());
+  }
+  if (!opt_trace.empty() && !trace_open(opt_trace.c_str()))
+    refuse("cannot create the trace file %s", opt_trace.c_str());
+  if (trace_is_open()) {
+    platform_set_exit_hook(close_outputs);
+    platform_set_tick_observer(on_tick);
+  }
+}
+
+void open_port_outputs() {
+  if (!opt_record.empty()) {
+    if (!capture_open(opt_record.c_str(), g_record_width, g_record_height, platform_audio_rate())) platform_exit(1);
+    platform_set_exit_hook(close_outputs);
+    platform_set_tick_observer(on_tick);
+    platform_set_audio_observer(on_audio);
+    progress_start();
+  }
+  if (g_first_scene > 1) platform_begin_fast_forward();
+}
+
+int first_live_scene() { return g_first_scene; }
+
+}  // namespace vexil

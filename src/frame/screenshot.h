@@ -1,0 +1,17 @@
+// Screenshots of the window (F12): the screen as PNG files that never replace one another.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexil {
+
+constexpr int SCREENSHOT_WIDTH = 1280;  // 320x200 shown on a 4:3 screen, 4 times over
+constexpr int SCREENSHOT_HEIGHT = 960;
+
+// Writes vexil-NNNN.png (1280x960) and vexil-NNNN-320x200.png into `dir`,
+// NNNN the first number from 0001 for which neither file exists. Returns
+// the path of the first file, or an empty string when nothing was written.
+std::string save_screenshot(const uint8_t* page, const uint8_t* dac, const char* dir);
+
+}  // namespace vexil
