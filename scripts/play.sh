@@ -10,7 +10,11 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR" --target vexil data_pack -j"$JOBS"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "play: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the show runs headless: no window, no sound" >&2
+  if command -v ffmpeg >/dev/null 2>&1; then
+    echo "play: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the show is recorded to vexil.mp4 instead (picture and sound)" >&2
+    exec "$BUILD_DIR/vexil" -data "$BUILD_DIR/data" -record vexil.mp4 "$@"
+  fi
+  echo "play: no display and no ffmpeg, so the show runs headless: no window, no sound" >&2
   exec "$BUILD_DIR/vexil" -data "$BUILD_DIR/data" -headless "$@"
 fi
 exec "$BUILD_DIR/vexil" -data "$BUILD_DIR/data" "$@"
