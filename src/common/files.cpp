@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -35,6 +36,13 @@ std::string resolve_data_path(const char* dos_name) {
   std::string path = g_data_dir;
   for (const std::string& name : parts) {
     std::string chosen = name;
+    struct stat st;
+    // The name as written wins; only a miss scans the folder for another case.
+    if (stat((path + '/' + name).c_str(), &st) == 0) {
+      path += '/';
+      path += name;
+      continue;
+    }
     if (DIR* dir = opendir(path.c_str())) {
       bool exact = false;
       std::string folded;
