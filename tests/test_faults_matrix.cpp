@@ -1,0 +1,486 @@
+// The damaged-data matrix: the whole show headless with each data file missing, empty, cut, random or lying.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/camera.h"
+#include "assets/mesh.h"
+#include "common/files.h"
+#include "support/paths.h"
+#include "test_spine_run.h"
+
+namespace vexil::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+enum Fault { FAULT_NONE, FAULT_MISSING, FAULT_EMPTY, FAULT_HALF, FAULT_RANDOM, FAULT_HUGE_GIF, FAULT_COUNT };
+const char* const FAULT_NAMES[FAULT_COUNT] = {"intact", "missing", "empty", "half", "random", "65535^2"};
+
+// How a run must end.
+enum Ending {
+  END_CLOSING,  // the closing scene's lines, exit code 0
+  END_FATAL,    // "> Fatal: <message>" and an empty line, exit code 1
+  END_MUSIC,    // the kit's text behind " . loading music...", exit code 0, nothing loaded
+};
+
+// The seventeen loaders of the start-up and the first colour table, with the
+// message each failure stops the start-up with.
+struct StartupFile {
+  const char* dos_name;
+  const char* message;
+};
+const StartupFile STARTUP_FILES[] = {
+    {"meshes\\vexil00.qvr", "Error while initializing qvRender [00]\r\n"},
+    {"meshes\\vexil00.vue", "Error while initializing qvRender [01]\r\n"},
+    {"meshes\\spike.qvr", "Error while initializing qvRender [02]\r\n"},
+    {"meshes\\Star.qvr", "Error while initializing qvRender [04]\r\n"},
+    {"meshes\\prince.vue", "Error while initializing qvRender [05]\r\n"},
+    {"meshes\\prince.qvr", "Error while initializing qvRender [06]\r\n"},
+    {"meshes\\brain.qvr", "Error while initializing qvRender [07]\r\n"},
+    {"meshes\\starpth.qvr", "Error while initializing qvRender [08]\r\n"},
+    {"meshes\\3dball.qvr", "Error while initializing qvRender [09]\r\n"},
+    {"meshes\\radio.vue", "Error while initializing qvRender [0A]\r\n"},
+    {"meshes\\radio.qvr", "Error while initializing qvRender [0B]\r\n"},
+    {"meshes\\puzzle.qvr", "Error while initializing qvRender [0C]\r\n"},
+    {"meshes\\dual.qvr", "Error while initializing qvRender [0D]\r\n"},
+    {"meshes\\amorph.qvr", "Error while initializing qvRender [0E]\r\n"},
+    {"meshes\\house.vue", "Error while initializing qvRender [0F]\r\n"},
+    {"meshes\\house.qvr", "Error while initializing qvRender [10]\r\n"},
+    {"meshes\\whirl.qvr", "Error while initializing qvRender [11]\r\n"},
+    {"chunks\\vexil00.tbl", "Obscure error while initializing qvRender! [c01]\r\n"},
+};
+
+const char* const LIGHT_TABLE_ERROR = "\r\n> Error loading LightTable!";
+
+struct Case {
+  std::string file;  // path under the pack, "/" separated; empty for the intact run
+  Fault fault = FAULT_NONE;
+  Ending ending = END_CLOSING;
+  std::string message;          // END_FATAL: the fatal message
+  bool light_table_error = false;  // END_CLOSING: the scene's table load reports its file missing
+  bool full_show = true;        // runs the scenes (costly) rather than ending in start-up
+  bool sampled_out = false;     // left out of a small machine's sample
+  std::string dir;
+  // Result.
+  bool ran = false;
+  int code = -1;
+  int signal = 0;
+  bool timed_out = false;
+  double seconds = 0;
+  std::string out, err;
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string extension(const std::string& file) { return lower(fs::path(file).extension().string()); }
+
+// The DOS name's path under the pack, as the show finds it (case-insensitive).
+std::string pack_relative(const char* dos_name) {
+  set_data_dir(pack_dir().c_str());
+  std::string path = resolve_data_path(dos_name);
+  set_data_dir(".");
+  return fs::path(path).lexically_relative(pack_dir()).generic_string();
+}
+
+std::vector<std::string> pack_files() {
+  std::vector<std::string> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(pack_dir())) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = fs::path(e.path()).lexically_relative(pack_dir()).generic_string();
+    if (rel.empty() || fs::path(rel).filename().string()[0] == '.') continue;  // the build's stamp
+    files.push_back(rel);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t name_seed(const std::string& name) {
+  uint32_t h = 2166136261u;  // FNV-1a: the same random bytes for a file on every run
+  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
+
+// The GIF with both its screen and its image claiming 65535 x 65535 pixels.
+std::vector<uint8_t> huge_gif(std::vector<uint8_t> bytes) {
+  if (bytes.size() >= 10) bytes[6] = bytes[7] = bytes[8] = bytes[9] = 0xFF;
+  if (bytes.size() < 11) return bytes;
+  size_t image = 13 + 3 * (size_t{2} << (bytes[10] & 7));
+  for (size_t i = image + 5; i < image + 9 && i < bytes.size(); ++i) bytes[i] = 0xFF;
+  return bytes;
+}
+
+// The file's bytes as the fault makes them; false when the file is to be absent.
+bool damaged_bytes(const std::string& source, const std::string& name, Fault fault,
+                   std::vector<uint8_t>* bytes) {
+  std::vector<uint8_t> original = read_bytes(source);
+  switch (fault) {
+    case FAULT_MISSING: return false;
+    case FAULT_EMPTY: bytes->clear(); return true;
+    case FAULT_HALF: *bytes = std::vector<uint8_t>(original.begin(), original.begin() + original.size() / 2); return true;
+    case FAULT_RANDOM: {
+      std::mt19937 rng(name_seed(name));
+      bytes->resize(original.size());
+      for (uint8_t& b : *bytes) b = static_cast<uint8_t>(rng() >> 24);
+      return true;
+    }
+    case FAULT_HUGE_GIF: *bytes = huge_gif(original); return true;
+    default: *bytes = original; return true;
+  }
+}
+
+// A copy-on-write pack: every file hard-linked, the damaged one written anew.
+void make_case_dir(Case* c) {
+  std::string data = c->dir + "/data";
+  for (const std::string& rel : pack_files()) {
+    fs::path to = fs::path(data) / rel;
+    fs::create_directories(to.parent_path());
+    std::error_code ec;
+    if (rel == c->file) continue;
+    fs::create_hard_link(fs::path(pack_dir()) / rel, to, ec);
+    if (ec) fs::copy_file(fs::path(pack_dir()) / rel, to, ec);
+  }
+  if (c->file.empty()) return;
+  std::vector<uint8_t> bytes;
+  if (damaged_bytes(pack_dir() + "/" + c->file, c->file, c->fault, &bytes)) write_bytes(data + "/" + c->file, bytes);
+}
+
+// The cases of one file, with the ending each must have.
+void add_cases(const std::string& file, std::vector<Case>* cases) {
+  std::string ext = extension(file);
+  std::map<std::string, std::string> startup;
+  for (const StartupFile& f : STARTUP_FILES) startup[pack_relative(f.dos_name)] = f.message;
+  for (int f = FAULT_MISSING; f < FAULT_COUNT; ++f) {
+    Fault fault = static_cast<Fault>(f);
+    if (fault == FAULT_HUGE_GIF && ext != ".gif") continue;
+    Case c;
+    c.file = file;
+    c.fault = fault;
+    if (lower(file) == "groove.xm") {
+      c.ending = END_MUSIC;
+      c.full_show = false;
+    } else if (startup.count(file) != 0) {
+      bool fails = true;
+      // A colour table is read as far as it goes, so only its absence stops
+      // the start-up; a flight cut in half is a shorter flight.
+      if (ext == ".tbl") fails = fault == FAULT_MISSING;
+      if (ext == ".vue" && fault == FAULT_HALF) fails = false;
+      if (fails) {
+        c.ending = END_FATAL;
+        c.message = startup[file];
+        c.full_show = false;
+      }
+    } else if (ext == ".tbl") {
+      c.light_table_error = fault == FAULT_MISSING;
+    }
+    cases->push_back(c);
+  }
+}
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? v : fallback;
+}
+
+// With fewer than 8 cores the costly cases (those that run the scenes) are a
+// seeded sample, taken in turn from each fault so that every fault is there.
+void choose_sample(std::vector<Case>* cases, unsigned cores, std::string* note) {
+  if (cores >= 8 || env_or("VEXIL_FAULTS_ALL", "0") == "1") {
+    *note = "every case run";
+    return;
+  }
+  size_t want = static_cast<size_t>(std::stoul(env_or("VEXIL_FAULTS_SAMPLE", std::to_string(8 * cores))));
+  std::vector<std::vector<size_t>> by_fault(FAULT_COUNT);
+  size_t costly = 0;
+  for (size_t i = 0; i < cases->size(); ++i) {
+    if (!(*cases)[i].full_show) continue;
+    by_fault[(*cases)[i].fault].push_back(i);
+    ++costly;
+  }
+  std::mt19937 rng(20261221u);
+  for (std::vector<size_t>& v : by_fault) std::shuffle(v.begin(), v.end(), rng);
+  std::vector<bool> keep(cases->size(), false);
+  size_t taken = 0;
+  for (size_t round = 0; taken < want && taken < costly; ++round)
+    for (std::vector<size_t>& v : by_fault)
+      if (round < v.size() && taken < want) keep[v[round]] = true, ++taken;
+  for (size_t i = 0; i < cases->size(); ++i) (*cases)[i].sampled_out = (*cases)[i].full_show && !keep[i];
+  *note = std::to_string(cores) + " cores (fewer than 8): every start-up and song case, and a seeded sample of " +
+          std::to_string(taken) + " of the " + std::to_string(costly) +
+          " cases that run the scenes (VEXIL_FAULTS_ALL=1 runs them all)";
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The cases as child processes, `workers` at a time.
+void run_pool(std::vector<Case*> cases, unsigned workers, double timeout_s) {
+  struct Running {
+    Case* c;
+    pid_t pid;
+    Clock::time_point start;
+  };
+  std::vector<Running> running;
+  size_t next = 0;
+  while (next < cases.size() || !running.empty()) {
+    while (next < cases.size() && running.size() < workers) {
+      Case* c = cases[next++];
+      make_case_dir(c);
+      std::string data = c->dir + "/data", out = c->dir + "/stdout", err = c->dir + "/stderr";
+      pid_t pid = fork();
+      if (pid == 0) {
+        int in_fd = open("/dev/null", O_RDONLY);
+        int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in_fd, 0);
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        std::string bin = vexil_binary();
+        execl(bin.c_str(), bin.c_str(), "-headless", "-data", data.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      running.push_back({c, pid, Clock::now()});
+    }
+    bool reaped = false;
+    for (size_t i = 0; i < running.size();) {
+      Running& r = running[i];
+      int status = 0;
+      pid_t done = waitpid(r.pid, &status, WNOHANG);
+      double age = std::chrono::duration<double>(Clock::now() - r.start).count();
+      if (done == 0 && age > timeout_s) {
+        kill(r.pid, SIGKILL);
+        waitpid(r.pid, &status, 0);
+        r.c->timed_out = true;
+        done = r.pid;
+      }
+      if (done != r.pid) {
+        ++i;
+        continue;
+      }
+      Case* c = r.c;
+      c->ran = true;
+      c->seconds = age;
+      if (WIFEXITED(status)) c->code = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) c->signal = WTERMSIG(status);
+      c->out = slurp(c->dir + "/stdout");
+      c->err = slurp(c->dir + "/stderr");
+      fs::remove_all(c->dir + "/data");
+      running.erase(running.begin() + static_cast<long>(i));
+      reaped = true;
+    }
+    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string first_fatal_line(const std::string& out) {
+  size_t at = out.find("> Fatal: ");
+  if (at == std::string::npos) return "";
+  size_t end = out.find("\r\n", at);
+  return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+bool sanitizer_report(const std::string& err) {
+  for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:"})
+    if (err.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+// Why the run does not end as its case says it must; empty when it does.
+std::string verdict(const Case& c) {
+  if (!c.ran) return "not run";
+  if (c.timed_out) return "timed out";
+  if (c.signal != 0) return "died of signal " + std::to_string(c.signal);
+  if (sanitizer_report(c.err)) return "sanitizer report: " + c.err.substr(0, 2000);
+  switch (c.ending) {
+    case END_FATAL:
+      if (c.code != 1) return "exit code " + std::to_string(c.code) + ", not 1";
+      if (!ends_with(c.out, "> Fatal: " + c.message + "\r\n")) return "does not end with its fatal message";
+      return "";
+    case END_MUSIC: {
+      if (c.code != 0) return "exit code " + std::to_string(c.code) + ", not 0";
+      size_t dots = c.out.find(" . loading music...");
+      if (dots == std::string::npos) return "no music loading line";
+      std::string tail = c.out.substr(dots + std::strlen(" . loading music..."));
+      // One line of the kit's text, then nothing: no picture was loaded.
+      if (tail.size() < 3 || !ends_with(tail, "\r\n") || tail.find("\r\n") != tail.size() - 2)
+        return "the music error is not the last line";
+      if (tail.rfind("ok", 0) == 0) return "the module was loaded";
+      return "";
+    }
+    case END_CLOSING: {
+      if (c.code != 0) return "exit code " + std::to_string(c.code) + ", not 0";
+      if (!ends_with(c.out, title_block(false))) return "does not end with the closing lines";
+      if (c.out.find("aborted") != std::string::npos) return "took the Esc path";
+      if (c.out.find("> Fatal") != std::string::npos) return "took the fatal path";
+      bool reported = c.out.find(LIGHT_TABLE_ERROR) != std::string::npos;
+      if (reported != c.light_table_error)
+        return c.light_table_error ? "the missing table is not reported" : "a table load is reported missing";
+      return "";
+    }
+  }
+  return "";
+}
+
+// One cell of the table: exit code and first fatal line, or how it ended.
+std::string cell(const Case& c) {
+  if (c.sampled_out) return "(not in sample)";
+  if (!c.ran) return "NOT RUN";
+  if (c.timed_out) return "TIMEOUT";
+  if (c.signal != 0) return "SIGNAL " + std::to_string(c.signal);
+  std::string s = std::to_string(c.code) + " ";
+  std::string fatal = first_fatal_line(c.out);
+  if (!fatal.empty())
+    s += fatal.substr(std::strlen("> Fatal: "));
+  else if (c.ending == END_MUSIC)
+    s += "music: " + c.out.substr(c.out.rfind("...") + 3, c.out.size() - c.out.rfind("...") - 5);
+  else if (c.out.find(LIGHT_TABLE_ERROR) != std::string::npos)
+    s += "closing (LightTable reported)";
+  else
+    s += "closing";
+  if (sanitizer_report(c.err)) s += " SANITIZER";
+  if (!verdict(c).empty()) s += " FAIL";
+  return s;
+}
+
+void write_table(const std::vector<Case>& cases, const std::string& note, const std::string& path) {
+  std::map<std::string, std::vector<const Case*>> rows;
+  for (const Case& c : cases)
+    if (!c.file.empty()) rows[c.file].push_back(&c);
+  std::ofstream t(path);
+  t << "# The damaged-data matrix: exit code and first fatal line of the whole headless show\n";
+  t << "# " << note << "\n\n";
+  t << "| file |";
+  for (int f = FAULT_MISSING; f < FAULT_COUNT; ++f) t << " " << FAULT_NAMES[f] << " |";
+  t << "\n|---|";
+  for (int f = FAULT_MISSING; f < FAULT_COUNT; ++f) t << "---|";
+  t << "\n";
+  for (const auto& [file, list] : rows) {
+    t << "| " << file << " |";
+    for (int f = FAULT_MISSING; f < FAULT_COUNT; ++f) {
+      std::string text = "";
+      for (const Case* c : list)
+        if (c->fault == f) text = cell(*c);
+      t << " " << text << " |";
+    }
+    t << "\n";
+  }
+  // The summary: how many runs ended each way.
+  std::map<std::string, int> ends;
+  int failures = 0;
+  double longest = 0;
+  for (const Case& c : cases) {
+    if (!c.ran) continue;
+    std::string s = cell(c);
+    ends[s.substr(0, s.find(' ') == std::string::npos ? s.size() : s.find(' ')) + " " +
+         (c.ending == END_FATAL ? "fatal" : c.ending == END_MUSIC ? "music" : "closing")]++;
+    failures += verdict(c).empty() ? 0 : 1;
+    longest = std::max(longest, c.seconds);
+  }
+  t << "\nruns by exit code and ending:";
+  for (const auto& [k, n] : ends) t << " " << k << " x" << n << ";";
+  t << "\nfailures: " << failures << "; longest run " << longest << " s\n";
+}
+
+TEST(FaultsMatrix, ThePackHoldsEveryFileTheStartUpLoads) {
+  if (!pack_has_pictures_and_meshes()) GTEST_SKIP() << "the data pack in " << pack_dir() << " is not made yet";
+  std::vector<std::string> files = pack_files();
+  auto has = [&](const std::string& rel) { return std::find(files.begin(), files.end(), rel) != files.end(); };
+  for (int id = 0; id < MESH_FILE_COUNT; ++id) EXPECT_TRUE(has(pack_relative(mesh_file_name(id)))) << mesh_file_name(id);
+  for (int id = 0; id < CAMERA_FILE_COUNT; ++id)
+    EXPECT_TRUE(has(pack_relative(camera_file_name(id)))) << camera_file_name(id);
+  for (const StartupFile& f : STARTUP_FILES) EXPECT_TRUE(has(pack_relative(f.dos_name))) << f.dos_name;
+  EXPECT_TRUE(has("groove.xm"));
+}
+
+TEST(FaultsMatrix, EveryDamagedFileEndsTheShowItsOwnWay) {
+  if (!pack_has_pictures_and_meshes() || !fs::exists(pack_dir() + "/groove.xm"))
+    GTEST_SKIP() << "the data pack in " << pack_dir() << " is not made yet";
+  std::string root = make_temp_dir("faults-matrix");
+  // VEXIL_FAULTS_CORES stands for another machine's core count (the sample of a small one).
+  unsigned cores = static_cast<unsigned>(
+      std::stoul(env_or("VEXIL_FAULTS_CORES", std::to_string(std::max(1u, std::thread::hardware_concurrency())))));
+  unsigned workers = static_cast<unsigned>(std::stoul(env_or("VEXIL_FAULTS_WORKERS", std::to_string(cores))));
+
+  // The intact pack first: it must reach the closing lines, and its time
+  // sets the time allowed to the others.
+  Case intact;
+  intact.dir = root + "/intact";
+  fs::create_directories(intact.dir);
+  run_pool({&intact}, 1, 900);
+  ASSERT_EQ(verdict(intact), "") << intact.out << intact.err;
+
+  std::vector<Case> cases;
+  for (const std::string& file : pack_files()) add_cases(file, &cases);
+  std::string note;
+  choose_sample(&cases, cores, &note);
+  size_t runs = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].sampled_out) continue;
+    cases[i].dir = root + "/case" + std::to_string(i);
+    fs::create_directories(cases[i].dir);
+    ++runs;
+  }
+  double timeout = std::max(120.0, 6 * intact.seconds);
+  std::printf("[ matrix   ] %zu runs on %u workers; the intact show took %.1f s; %s\n", runs, workers,
+              intact.seconds, note.c_str());
+  std::fflush(stdout);
+  std::vector<Case*> pointers;
+  // The costly runs first, so the short ones fill the pool at the end.
+  for (Case& c : cases)
+    if (c.full_show && !c.sampled_out) pointers.push_back(&c);
+  for (Case& c : cases)
+    if (!c.full_show) pointers.push_back(&c);
+  auto start = Clock::now();
+  run_pool(pointers, workers, timeout);
+  double wall = std::chrono::duration<double>(Clock::now() - start).count();
+
+  std::string table = build_dir() + "/faults-matrix.md";
+  write_table(cases, note + "; intact show " + std::to_string(intact.seconds) + " s; matrix " +
+                         std::to_string(wall) + " s on " + std::to_string(workers) + " workers",
+              table);
+  std::printf("[ matrix   ] %.0f s wall; table in %s\n", wall, table.c_str());
+  for (const Case& c : cases) {
+    if (c.sampled_out) continue;
+    std::string why = verdict(c);
+    EXPECT_EQ(why, "") << c.file << " " << FAULT_NAMES[c.fault] << " (kept in " << c.dir << "):\n"
+                       << c.out.substr(c.out.size() > 1500 ? c.out.size() - 1500 : 0);
+    if (why.empty()) fs::remove_all(c.dir);
+  }
+}
+
+}  // namespace
+}  // namespace vexil::testing
