@@ -214,6 +214,7 @@ bool write_png_rgb(const char* path, const uint8_t* rgb, int w, int h, bool excl
   png_init_io(png, f);
   // Fast settings: the frames are many and compress well with little effort.
   png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_SUB);
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
