@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "frame/capture.h"
+#include "frame/screenshot.h"
 #include "support/paths.h"
 
 namespace vexil {
@@ -91,6 +93,72 @@ TEST(Capture, DirectoryGetsScaledPngFramesAndAWav) {
   EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
   uint32_t data_size = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | static_cast<uint32_t>(bytes[43]) << 24;
   EXPECT_EQ(data_size, 3u * 630 * 4);
+}
+
+// A PNG read back with libpng as RGB; empty when it cannot be read.
+std::vector<uint8_t> read_png_rgb(const std::string& path, unsigned* width, unsigned* height) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+  *width = img.width;
+  *height = img.height;
+  return rgb;
+}
+
+TEST(Screenshot, TwoSizesUnderTheFirstFreeNumberNeverReplacingAFile) {
+  std::string dir = testing::make_temp_dir("screenshot");
+  std::vector<uint8_t> page = test_page(), dac = test_dac();
+  page[199 * 320 + 319] = 3;  // one green pixel in the bottom right corner
+  dac[9 + 1] = 63;
+  // Number 2 is taken by a small file only, 4 by a large one only.
+  for (const char* taken : {"/vexil-0002-320x200.png", "/vexil-0004.png"}) {
+    std::ofstream f(dir + taken);
+    f << "someone else's";
+  }
+  const char* expected[] = {"vexil-0001.png", "vexil-0003.png", "vexil-0005.png"};
+  for (const char* name : expected) {
+    std::string path = save_screenshot(page.data(), dac.data(), dir.c_str());
+    EXPECT_EQ(path, dir + "/" + name);
+  }
+  for (const char* taken : {"/vexil-0002-320x200.png", "/vexil-0004.png"}) {
+    std::ifstream f(dir + taken);
+    std::string text;
+    std::getline(f, text);
+    EXPECT_EQ(text, "someone else's") << taken;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/vexil-0002.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/vexil-0004-320x200.png"));
+
+  struct Size {
+    const char* name;
+    unsigned w, h;
+  } sizes[] = {{"/vexil-0003.png", 1280, 960}, {"/vexil-0003-320x200.png", 320, 200}};
+  for (const Size& s : sizes) {
+    unsigned w = 0, h = 0;
+    std::vector<uint8_t> rgb = read_png_rgb(dir + s.name, &w, &h);
+    ASSERT_FALSE(rgb.empty()) << s.name;
+    EXPECT_EQ(w, s.w);
+    EXPECT_EQ(h, s.h);
+    const uint8_t* top_left = &rgb[0];
+    const uint8_t* bottom_right = &rgb[(static_cast<size_t>(h) * w - 1) * 3];
+    EXPECT_EQ(top_left[0], 255) << s.name;  // colour 1, red 63
+    EXPECT_EQ(top_left[1], 0);
+    EXPECT_EQ(bottom_right[1], 255) << s.name;  // colour 3, green 63
+    EXPECT_EQ(bottom_right[2], 0);
+    // Whole pixels: the page pixel left of the corner covers the 4 columns before it.
+    if (w == 1280) {
+      EXPECT_EQ(rgb[(static_cast<size_t>(h) * w - 5) * 3 + 2], (32 << 2) | (32 >> 4));
+    }
+  }
+}
+
+TEST(Screenshot, AnUnwritableDirectoryGivesNoName) {
+  std::vector<uint8_t> page = test_page(), dac = test_dac();
+  EXPECT_EQ(save_screenshot(page.data(), dac.data(), "/nonexistent/dir"), "");
 }
 
 TEST(Capture, Mp4HasTheTickRateAndBothStreams) {

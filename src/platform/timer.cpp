@@ -186,9 +186,13 @@ void timer_remove_callback(TimerCallback callback) {
 
 void platform_idle() {
   if (platform::clock_is_virtual()) {
-    // A window fast-forwarded through still answers now and then (Esc, close).
-    static int pumped = 0;
-    if (platform::screen_is_open() && ++pumped % 32 == 0) platform::screen_pump_events();
+    // A window fast-forwarded through still answers a few times a second
+    // (Esc, the close button).
+    static Clock::time_point pumped;
+    if (platform::screen_is_open() && Clock::now() - pumped > std::chrono::milliseconds(100)) {
+      platform::screen_pump_events();
+      pumped = Clock::now();
+    }
     virtual_advance();
     return;
   }
