@@ -37,6 +37,9 @@ bool sound_follows_device();               // a playing module rendered by the a
 void sound_update_heard_position();         // sets the words from the audio being heard
 void sound_shutdown();
 void sound_go_live();  // a module rendered on the virtual clock moves to the audio device
+// SDL's output device `device` is gone: when it is the one in use, the silent
+// device takes over from the module's current place, on the real clock.
+void sound_device_removed(uint32_t device);
 
 // Test backend.
 void test_tick();                 // the count advances; timeline and Esc of the new tick

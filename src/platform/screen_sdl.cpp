@@ -128,6 +128,9 @@ void screen_pump_events() {
       case SDL_QUIT:
         request_stop();
         break;
+      case SDL_AUDIODEVICEREMOVED:
+        if (event.adevice.iscapture == 0) sound_device_removed(event.adevice.which);
+        break;
       case SDL_KEYDOWN:
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && event.key.repeat == 0) request_esc();
         if ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||

@@ -525,6 +525,22 @@ void sound_go_live() {
   SDL_PauseAudioDevice(g_sdl_device, 0);
 }
 
+void sound_device_removed(uint32_t device) {
+  if (g_device != DEVICE_SDL || device == 0 || device != g_sdl_device) return;
+  // A device that is gone calls back no more, so the words it drove would
+  // stand still: the clock renders the module from here, as for the silent
+  // device, and the song goes on in real time within a buffer of where it was.
+  bool playing = g_on_device.exchange(false);
+  close_sdl_device();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_frame_remainder = 0;
+  }
+  open_silent();
+  if (playing) g_on_clock.store(true);
+  timer_wake();
+}
+
 void sound_shutdown() {
   sound_stop_output();
   if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
