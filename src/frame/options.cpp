@@ -70,11 +70,12 @@ const OptionRow OPTIONS[] = {
      " . -record OUT: record the show, headless: OUT.mp4 or OUT.mkv through ffmpeg,\r\n"
      "                else a directory of PNG frames and audio.wav; one frame per tick\r\n"},
     {"-record-size", true, set_record_size, true,
-     " . -record-size WxH: the recording's size, the page scaled by whole pixels (960x720)\r\n"},
+     " . -record-size WxH: the recording's size, the page scaled to it by whole pixels\r\n"
+     "                (default 960x720, 4:3 as the screen showed it; 1280x960 is another)\r\n"},
     {"-trace", true, set_trace, true,
      " . -trace FILE: one line per tick: scene, song position and row, screen digests\r\n"},
     {"-scene", true, set_scene, true,
-     " . -scene N   : fast-forward unseen and unheard through scenes 1 to N-1 (N is 1..14)\r\n"},
+     " . -scene N   : start at scene N (1 to 14); the scenes before it run unseen and unheard\r\n"},
 };
 
 // Whole strings, with A to Z folded to lower case on both sides.
