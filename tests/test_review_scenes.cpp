@@ -114,9 +114,33 @@ class ReviewScenes : public ::testing::Test {
     testing::start_show_for_test();
     blank_palette();
   }
+
+  // The first FRAMES frames of `scene` with no object in `target`, then the
+  // same run again from the same start with `set` in place: the frames
+  // without objects are the background the objects are drawn on.
+  std::vector<Page> background_then_run(void (*scene)(), MeshSet* target, testing::CraftedSet* set,
+                                        const SongTimeline& t);
 };
 
 constexpr int FRAMES = 240;
+
+std::vector<Page> ReviewScenes::background_then_run(void (*scene)(), MeshSet* target, testing::CraftedSet* set,
+                                                    const SongTimeline& t) {
+  std::vector<Page> plain;
+  {
+    testing::CraftedSet none;
+    none.install(target);
+    t.install();
+    EXPECT_TRUE(testing::run_scene(scene));
+    plain = testing::frames_of(0, FRAMES);
+  }
+  SetUp();
+  set->install(target);
+  t.install();
+  EXPECT_TRUE(testing::run_scene(scene));
+  EXPECT_GE(test_frame_count(), FRAMES);
+  return plain;
+}
 
 // Whirl: four objects (the fourth shares the third's angle and row), every
 // frame the picture with the objects drawn over it.
@@ -173,22 +197,11 @@ TEST_F(ReviewScenes, HouseFollowsItsTurnProjectionAndViewDirection) {
   SongTimeline t;
   t.hold(30, FRAMES + 5);
   t.hold(34, 5);
-  std::vector<Page> plain;
-  {
-    testing::CraftedSet none;
-    none.install(&house_set);
-    t.install();
-    ASSERT_TRUE(testing::run_scene(scene_rotozoom_house));
-    plain = testing::frames_of(0, FRAMES);
-  }
-  ASSERT_EQ(plain.size(), static_cast<size_t>(FRAMES));
-  SetUp();
   testing::CraftedSet set;
   add_solid(&set, 55, 0, 0, 0);
   add_solid(&set, 25, 60, -30, 20);
-  set.install(&house_set);
-  t.install();
-  ASSERT_TRUE(testing::run_scene(scene_rotozoom_house));
+  const std::vector<Page> plain = background_then_run(scene_rotozoom_house, &house_set, &set, t);
+  ASSERT_EQ(plain.size(), static_cast<size_t>(FRAMES));
   ASSERT_GE(test_frame_count(), FRAMES);
 
   float a = 0, b = 0, c = 0;
@@ -227,22 +240,11 @@ TEST_F(ReviewScenes, SplitScreenObjectFollowsThePulseTumbleAndMapping) {
   t.hold(25, 5, 1, 47);
   t.hold(26, 400);
   const int phase_x0 = wobble_phase_x, phase_y0 = wobble_phase_y;
-  std::vector<Page> plain;
-  {
-    testing::CraftedSet none;
-    none.install(&dual_set);
-    t.install();
-    ASSERT_TRUE(testing::run_scene(scene_split_screen));
-    plain = testing::frames_of(0, FRAMES);
-  }
-  ASSERT_EQ(plain.size(), static_cast<size_t>(FRAMES));
-  SetUp();
   testing::CraftedSet set;
   add_solid(&set, 30, 0, 0, 0);
   add_solid(&set, 12, -25, 15, 10);
-  set.install(&dual_set);
-  t.install();
-  ASSERT_TRUE(testing::run_scene(scene_split_screen));
+  const std::vector<Page> plain = background_then_run(scene_split_screen, &dual_set, &set, t);
+  ASSERT_EQ(plain.size(), static_cast<size_t>(FRAMES));
   ASSERT_GE(test_frame_count(), FRAMES);
 
   float size = 1.0f;
