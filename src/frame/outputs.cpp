@@ -27,6 +27,9 @@ int g_first_scene = 1;
   platform_exit(1);
 }
 
+// At each tick the platform hands first the audio rendered for the tick
+// that has just passed, then the page and DAC the screen showed during it:
+// frame N of a recording and the song's N-th 17045 timer clocks go together.
 void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
   trace_tick(tick, page, dac);
   capture_video_tick(page, dac);
