@@ -28,9 +28,10 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
   uint8_t* const out = dest + y * SCREEN_W;
   float* const depth = zbuffer + y * SCREEN_W;
   for (int32_t x = cut.first; x <= cut.last; ++x) {
-    if (depth_passes(z, depth[x])) {
+    const float zf = static_cast<float>(z);
+    if (depth_passes(z, zf, depth[x])) {
       out[x] = colour;
-      depth[x] = static_cast<float>(z);
+      depth[x] = zf;
     }
     z = wrap_add(z, dz);
   }
@@ -41,21 +42,34 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
                         int32_t zr, int32_t sl, int32_t sr, uint8_t* dest) {
   const SpanCut cut = cut_span(xl, xr, cols);
   if (cut.first > cut.last) return;
-  const CountDivisor d = span_divisor(xl, xr);
-  const int32_t dz = span_step(zl, zr, d);
   // A left shade of 0 starts at 1, and the step is taken from there.
   const int32_t s_left = sl == 0 ? 1 : sl;
+  if (xl == xr) {
+    // One pixel: its left end, so no step is needed.
+    const int32_t z = fixed_from_int(zl, 8);
+    const float zf = static_cast<float>(z);
+    float* const d = zbuffer + y * SCREEN_W + xl;
+    if (depth_passes(z, zf, *d)) {
+      const int32_t c = fixed_from_int(s_left, 8) >> 8;
+      dest[y * SCREEN_W + xl] = static_cast<uint8_t>(c < 1 ? 1 : c);
+      *d = zf;
+    }
+    return;
+  }
+  const CountDivisor d = span_divisor(xl, xr);
+  const int32_t dz = span_step(zl, zr, d);
   const int32_t ds = span_step(s_left, sr, d);
   int32_t z = span_start(zl, 8, cut.skip, dz);
   int32_t s = span_start(s_left, 8, cut.skip, ds);
   uint8_t* const out = dest + y * SCREEN_W;
   float* const depth = zbuffer + y * SCREEN_W;
   for (int32_t x = cut.first; x <= cut.last; ++x) {
-    if (depth_passes(z, depth[x])) {
+    const float zf = static_cast<float>(z);
+    if (depth_passes(z, zf, depth[x])) {
       // Shades below 1 are drawn as colour 1; 256 and more wrap.
       const int32_t c = s >> 8;
       out[x] = static_cast<uint8_t>(c < 1 ? 1 : c);
-      depth[x] = static_cast<float>(z);
+      depth[x] = zf;
     }
     z = wrap_add(z, dz);
     s = wrap_add(s, ds);

@@ -34,10 +34,24 @@ TexelSpans lit_spans(int32_t tex_width, const uint8_t* texture, uint8_t* dest) {
 }
 
 // One row, y already on the page.
-inline void lit_row(const TexelSpans& c, int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl,
+[[gnu::always_inline]] inline void lit_row(const TexelSpans& c, int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl,
                     int32_t sl, int32_t ur, int32_t vr, int32_t sr, int32_t zl, int32_t zr) {
   const SpanCut cut = cut_span(xl, xr, c.cols);
   if (cut.first > cut.last) return;
+  if (xl == xr) {
+    // One pixel: its left end, so no step is needed.
+    const int32_t z = fixed_from_int(zl, 8);
+    const float zf = static_cast<float>(z);
+    float* const d = c.depth + y * SCREEN_W + xl;
+    if (depth_passes(z, zf, *d)) {
+      const uint8_t t =
+          c.texture[texel_index(c.tb, fixed_from_int(ul, 8) >> 8, fixed_from_int(vl, 8) >> 8)];
+      c.dest[y * SCREEN_W + xl] =
+          light_table[t * 256 + std::clamp(fixed_from_int(sl, 8) >> 8, 0, LIT_MAX_S)];
+      *d = zf;
+    }
+    return;
+  }
   const CountDivisor n = count_divisor(span_pixels(xl, xr));
   const int32_t du = span_step(ul, ur, n);
   const int32_t dv = span_step(vl, vr, n);
@@ -52,7 +66,8 @@ inline void lit_row(const TexelSpans& c, int32_t y, int32_t xl, int32_t xr, int3
   const size_t width = static_cast<size_t>(c.tb.width);
   auto pixels = [&](auto clamp) {
     for (int32_t x = cut.first; x <= cut.last; ++x) {
-      if (depth_passes(z, depth[x])) {
+      const float zf = static_cast<float>(z);
+      if (depth_passes(z, zf, depth[x])) {
         if constexpr (decltype(clamp)::value) {
           const uint8_t t = c.texture[texel_index(c.tb, u >> 8, v >> 8)];
           out[x] = light_table[t * 256 + std::clamp(s >> 8, 0, LIT_MAX_S)];
@@ -61,7 +76,7 @@ inline void lit_row(const TexelSpans& c, int32_t y, int32_t xl, int32_t xr, int3
               c.texture[static_cast<size_t>(u >> 8) + static_cast<size_t>(v >> 8) * width];
           out[x] = light_table[t * 256 + (s >> 8)];
         }
-        depth[x] = static_cast<float>(z);
+        depth[x] = zf;
       }
       u = wrap_add(u, du);
       v = wrap_add(v, dv);

@@ -32,6 +32,18 @@ TexelSpans textured_spans(int32_t tex_width, const uint8_t* texture, uint8_t* de
                          int32_t vl, int32_t ur, int32_t vr, int32_t zl, int32_t zr) {
   const SpanCut cut = cut_span(xl, xr, c.cols);
   if (cut.first > cut.last) return;
+  uint8_t* const out = c.dest + y * SCREEN_W;
+  float* const depth = c.depth + y * SCREEN_W;
+  if (xl == xr) {
+    // One pixel: its left end, so no step is needed.
+    const int32_t z = fixed_from_int(zl, 8);
+    const float zf = static_cast<float>(z);
+    if (depth_passes(z, zf, depth[xl])) {
+      out[xl] = c.texture[texel_index(c.tb, fixed_from_int(ul, 8) >> 8, fixed_from_int(vl, 8) >> 8)];
+      depth[xl] = zf;
+    }
+    return;
+  }
   const CountDivisor n = count_divisor(span_pixels(xl, xr));
   const int32_t du = span_step(ul, ur, n);
   const int32_t dv = span_step(vl, vr, n);
@@ -39,18 +51,17 @@ TexelSpans textured_spans(int32_t tex_width, const uint8_t* texture, uint8_t* de
   int32_t u = span_start(ul, 8, cut.skip, du);
   int32_t v = span_start(vl, 8, cut.skip, dv);
   int32_t z = span_start(zl, 8, cut.skip, dz);
-  uint8_t* const out = c.dest + y * SCREEN_W;
-  float* const depth = c.depth + y * SCREEN_W;
   const size_t width = static_cast<size_t>(c.tb.width);
   auto pixels = [&](auto clamp) {
     for (int32_t x = cut.first; x <= cut.last; ++x) {
-      if (depth_passes(z, depth[x])) {
+      const float zf = static_cast<float>(z);
+      if (depth_passes(z, zf, depth[x])) {
         // Texel 0 is drawn like any other: there is no transparent colour.
         if constexpr (decltype(clamp)::value)
           out[x] = c.texture[texel_index(c.tb, u >> 8, v >> 8)];
         else
           out[x] = c.texture[static_cast<size_t>(u >> 8) + static_cast<size_t>(v >> 8) * width];
-        depth[x] = static_cast<float>(z);
+        depth[x] = zf;
       }
       u = wrap_add(u, du);
       v = wrap_add(v, dv);
@@ -75,9 +86,10 @@ TexelSpans textured_spans(int32_t tex_width, const uint8_t* texture, uint8_t* de
   uint8_t* const out = c.dest + y * SCREEN_W;
   float* const depth = c.depth + y * SCREEN_W;
   for (int32_t x = cut.first; x <= cut.last; ++x) {
-    if (depth_passes(z, depth[x])) {
+    const float zf = static_cast<float>(z);
+    if (depth_passes(z, zf, depth[x])) {
       out[x] = light_table[out[x] * 256 + 220];
-      depth[x] = static_cast<float>(z);
+      depth[x] = zf;
     }
     z = wrap_add(z, dz);
   }

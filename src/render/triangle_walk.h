@@ -77,9 +77,13 @@ inline int32_t fixed_from_int(int32_t value, int bits) {
 }
 
 // Drawn unless z >= stored: the integer accumulator is compared exactly with
-// the stored float, and a cleared entry (NaN) compares as neither.
-inline bool depth_passes(int32_t z, float stored) {
-  return !(static_cast<double>(z) >= static_cast<double>(stored));
+// the stored float, and a cleared entry (NaN) compares as neither. zf is
+// float(z), the value a drawn pixel stores. Rounding to float keeps order,
+// so zf < stored already means z < stored and zf > stored means z > stored;
+// only when the two are equal does the exact integer decide.
+inline bool depth_passes(int32_t z, float zf, float stored) {
+  if (zf == stored) return static_cast<double>(z) < static_cast<double>(stored);
+  return !(zf > stored);
 }
 
 // One corner of a triangle: its row and N attributes, x first.
