@@ -10,6 +10,7 @@
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
+#include "test_review_support.h"
 
 namespace vexil {
 namespace {
@@ -146,14 +147,7 @@ void ref_span_textured(RefPage* pg, const RefClip& c, int32_t y, int32_t xl, int
 
 // ---- Random triangles, drawn by the fillers and by the rules ----
 
-struct Lcg {
-  uint32_t s;
-  uint32_t next() {
-    s = s * 1664525u + 1013904223u;
-    return s >> 8;
-  }
-  int32_t in(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1)); }
-};
+using testing::Lcg;
 
 struct Tri {
   int32_t x[3], y[3], z[3], u[3], v[3], s[3];
