@@ -95,7 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (set.light != nullptr) turn_light(set.light, 0.9f);
 
-  int budget = 4096;  // faces per input, so one input stays quick
+  // Faces drawn per input over the three cameras: each face goes through ten
+  // fillers, and a face may cover the page, so the budget keeps one input
+  // within a second or so under the sanitizers.
+  int budget = 768;
   for (int model = 0; model < 3; ++model) {
     clear_zbuffer();
     CameraBasis basis = camera_from_frame(&frames[model == 2 ? 1 : 0]);
