@@ -1,0 +1,378 @@
+// The lit filler, the paint-under filler and the warp grid against plain row-by-row models of their rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "assets/table.h"
+#include "common/buffers.h"
+#include "common/page.h"
+#include "render/fill.h"
+#include "render/pipeline.h"
+
+namespace vexil {
+namespace {
+
+// The models below walk every row and every pixel one at a time, exactly in
+// the order the rules are written: no skipped rows, no fast paths. Inputs are
+// kept small enough that no product leaves 32 bits, so 64-bit arithmetic
+// here gives the 32-bit results.
+
+// ---- lit textured filler -------------------------------------------------
+
+int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void model_lit_span(int y, int xl, int xr, int ul, int vl, int sl, int ur, int vr, int sr,
+                    int tex_width, const uint8_t* texture, uint8_t* dest, float* depth, int zl,
+                    int zr) {
+  int64_t n = int64_t{xr} - xl + 1;
+  if (n == 0) n = 1;
+  const int64_t du = (int64_t{ur - ul} * 256) / n;
+  const int64_t dv = (int64_t{vr - vl} * 256) / n;
+  const int64_t ds = (int64_t{sr - sl} * 256) / n;
+  const int64_t dz = (int64_t{zr - zl} * 256) / n;
+  int64_t u = int64_t{ul} * 256, v = int64_t{vl} * 256, s = int64_t{sl} * 256,
+          z = int64_t{zl} * 256;
+  if (y < 0 || y > 199) return;
+  // A 320-wide texture is a 320x200 page; the others are square.
+  const int64_t rows = tex_width == 320 ? 200 : tex_width;
+  for (int x = xl; x <= xr; ++x) {
+    if (clip_left <= x && x <= clip_right && 0 <= x && x <= 319) {
+      // The filler's own clamp to 320 and 200; then, for textures smaller
+      // than that, the texture's own last column and row.
+      int64_t U = clamp64(u >> 8, 0, 320);
+      int64_t V = clamp64(v >> 8, 0, 200);
+      const int64_t S = clamp64(s >> 8, 0, 255);
+      U = std::min<int64_t>(U, tex_width - 1);
+      V = std::min<int64_t>(V, rows - 1);
+      const uint8_t t = texture[U + V * tex_width];
+      float& stored = depth[y * 320 + x];
+      if (!(static_cast<double>(z) >= static_cast<double>(stored))) {
+        dest[y * 320 + x] = light_table[t * 256 + S];
+        stored = static_cast<float>(z);
+      }
+    }
+    u += du;
+    v += dv;
+    s += ds;
+    z += dz;
+  }
+}
+
+struct LitCorner {
+  int x, y, u, v, s, z;
+};
+
+void model_lit_triangle(LitCorner c0, LitCorner c1, LitCorner c2, int tex_width,
+                        const uint8_t* texture, uint8_t* dest, float* depth) {
+  if (c1.y < c0.y) std::swap(c0, c1);
+  if (c2.y < c0.y) std::swap(c0, c2);
+  if (c2.y < c1.y) std::swap(c1, c2);
+  int64_t h = int64_t{c2.y} - c0.y + 1, h01 = int64_t{c1.y} - c0.y + 1,
+          h12 = int64_t{c2.y} - c1.y + 1;
+  if (h == 0) h = 1;
+  if (h01 == 0) h01 = 1;
+  if (h12 == 0) h12 = 1;
+  // Attributes x, u, v, s in 256ths, z in 64ths.
+  const int a0[5] = {c0.x, c0.u, c0.v, c0.s, c0.z};
+  const int a1[5] = {c1.x, c1.u, c1.v, c1.s, c1.z};
+  const int a2[5] = {c2.x, c2.u, c2.v, c2.s, c2.z};
+  const int64_t scale[5] = {256, 256, 256, 256, 64};
+  const int shift[5] = {8, 8, 8, 8, 6};
+  int64_t step_long[5], step_up[5], step_lo[5], acc_long[5], acc_short[5];
+  for (int i = 0; i < 5; ++i) {
+    step_long[i] = (int64_t{a2[i] - a0[i]} * scale[i]) / h;
+    step_up[i] = (int64_t{a1[i] - a0[i]} * scale[i]) / h01;
+    step_lo[i] = (int64_t{a2[i] - a1[i]} * scale[i]) / h12;
+    acc_long[i] = acc_short[i] = int64_t{a0[i]} * scale[i];
+  }
+  for (int y = c0.y; y <= c2.y; ++y) {
+    for (int i = 0; i < 5; ++i) {
+      acc_long[i] += step_long[i];
+      if (y <= c1.y) acc_short[i] += step_up[i];
+      if (y >= c1.y) acc_short[i] += step_lo[i];
+    }
+    if (clip_top <= y && y < clip_bottom) {
+      int l[5], s[5];
+      for (int i = 0; i < 5; ++i) {
+        l[i] = static_cast<int>(acc_long[i] >> shift[i]);
+        s[i] = static_cast<int>(acc_short[i] >> shift[i]);
+      }
+      if (l[0] >= s[0])
+        model_lit_span(y, s[0], l[0], s[1], s[2], s[3], l[1], l[2], l[3], tex_width, texture, dest,
+                       depth, s[4], l[4]);
+      else
+        model_lit_span(y, l[0], s[0], l[1], l[2], l[3], s[1], s[2], s[3], tex_width, texture, dest,
+                       depth, l[4], s[4]);
+    }
+  }
+}
+
+// ---- paint-under filler and warp grid -----------------------------------
+
+void model_under_span(int xa, int xb, int y, int64_t ua, int64_t ub, int64_t va, int64_t vb,
+                      uint8_t* dest, const uint8_t* texture) {
+  if (xa == xb) return;
+  if (xb < xa) {
+    std::swap(xa, xb);
+    std::swap(ua, ub);
+    std::swap(va, vb);
+  }
+  const int64_t du = (ub - ua) / (xb - xa);
+  const int64_t dv = (vb - va) / (xb - xa);
+  int64_t u = ua, v = va;
+  for (int x = xa; x < xb; ++x) {
+    if (0 <= x && x < 320 && dest[y * 320 + x] == 0) {
+      const int64_t at = ((v >> 16) * 256 + (u >> 16)) & 0xFFFF;
+      dest[y * 320 + x] = texture[at];
+    }
+    u += du;
+    v += dv;
+  }
+}
+
+struct UnderCorner {
+  int x, y, u, v;
+};
+
+void model_under_triangle(UnderCorner c0, UnderCorner c1, UnderCorner c2, uint8_t* dest,
+                          const uint8_t* texture) {
+  if (c1.y < c0.y) std::swap(c0, c1);
+  if (c2.y < c1.y) std::swap(c1, c2);
+  if (c1.y < c0.y) std::swap(c0, c1);
+  if (c2.y == c0.y) return;
+  const int64_t F = 65536;
+  const int64_t h = c2.y - c0.y, h01 = c1.y - c0.y, h12 = c2.y - c1.y;
+  const int64_t lx = (int64_t{c2.x - c0.x} * F) / h, lu = (int64_t{c2.u - c0.u} * F) / h,
+                lv = (int64_t{c2.v - c0.v} * F) / h;
+  const int64_t ux = h01 ? (int64_t{c1.x - c0.x} * F) / h01 : 0,
+                uu = h01 ? (int64_t{c1.u - c0.u} * F) / h01 : 0,
+                uv = h01 ? (int64_t{c1.v - c0.v} * F) / h01 : 0;
+  const int64_t wx = h12 ? (int64_t{c2.x - c1.x} * F) / h12 : 0,
+                wu = h12 ? (int64_t{c2.u - c1.u} * F) / h12 : 0,
+                wv = h12 ? (int64_t{c2.v - c1.v} * F) / h12 : 0;
+  int64_t ax = c0.x * F, au = c0.u * F, av = c0.v * F;
+  const UnderCorner& first_short = h01 == 0 ? c1 : c0;
+  int64_t bx = first_short.x * F, bu = first_short.u * F, bv = first_short.v * F;
+  for (int y = c0.y; y < c1.y; ++y) {
+    if (0 <= y && y < 200)
+      model_under_span(static_cast<int>(ax >> 16), static_cast<int>(bx >> 16), y, au, bu, av, bv,
+                       dest, texture);
+    ax += lx, au += lu, av += lv;
+    bx += ux, bu += uu, bv += uv;
+  }
+  for (int y = c1.y; y <= c2.y; ++y) {
+    if (0 <= y && y < 200)
+      model_under_span(static_cast<int>(ax >> 16), static_cast<int>(bx >> 16), y, au, bu, av, bv,
+                       dest, texture);
+    ax += lx, au += lu, av += lv;
+    bx += wx, bu += wu, bv += wv;
+  }
+}
+
+// One call of the grid from phase `phase`: the grid points and the page.
+void model_warp_grid(float phase, int32_t gu[9][9], int32_t gv[9][9], uint8_t* dest,
+                     const uint8_t* texture) {
+  for (int c = 0; c <= 8; ++c)
+    for (int r = 0; r <= 8; ++r) {
+      gu[c][r] = static_cast<int32_t>(std::sin((r + c) * 0.5 + phase) * 16 + 32 * c);
+      gv[c][r] = static_cast<int32_t>(std::cos((c - r) * 0.5 + phase) * 16 + 32 * r);
+    }
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const int yt = 25 * r, yb = yt + 25, xl = 40 * c, xr = xl + 40;
+      model_under_triangle({xl, yt, gu[c][r], gv[c][r]}, {xr, yt, gu[c + 1][r], gv[c + 1][r]},
+                           {xr, yb, gu[c + 1][r + 1], gv[c + 1][r + 1]}, dest, texture);
+      model_under_triangle({xl, yt, gu[c][r], gv[c][r]}, {xl, yb, gu[c][r + 1], gv[c][r + 1]},
+                           {xr, yb, gu[c + 1][r + 1], gv[c + 1][r + 1]}, dest, texture);
+    }
+}
+
+// ---- fixtures -------------------------------------------------------------
+
+class ReviewLit : public ::testing::Test {
+ protected:
+  std::vector<float> depth_code = std::vector<float>(PAGE_BYTES);
+  std::vector<float> depth_model = std::vector<float>(PAGE_BYTES);
+  std::vector<uint8_t> saved_table = std::vector<uint8_t>(LIGHT_TABLE_BYTES);
+  float* saved_zbuffer = nullptr;
+  int32_t saved_bytes = 0;
+  int32_t saved_clip[4] = {};
+
+  void SetUp() override {
+    std::memcpy(saved_table.data(), light_table, LIGHT_TABLE_BYTES);
+    saved_zbuffer = zbuffer;
+    saved_bytes = zbuffer_bytes;
+    saved_clip[0] = clip_left, saved_clip[1] = clip_right, saved_clip[2] = clip_top,
+    saved_clip[3] = clip_bottom;
+    std::mt19937 gen(77);
+    for (int i = 0; i < 65536; ++i) light_table[i] = static_cast<uint8_t>(gen());
+    std::memset(depth_code.data(), 0xFF, PAGE_BYTES * 4);
+    std::memset(depth_model.data(), 0xFF, PAGE_BYTES * 4);
+    zbuffer = depth_code.data();
+    zbuffer_bytes = PAGE_BYTES * 4;
+  }
+  void TearDown() override {
+    std::memcpy(light_table, saved_table.data(), LIGHT_TABLE_BYTES);
+    zbuffer = saved_zbuffer;
+    zbuffer_bytes = saved_bytes;
+    clip_left = saved_clip[0], clip_right = saved_clip[1], clip_top = saved_clip[2],
+    clip_bottom = saved_clip[3];
+  }
+};
+
+int first_difference(const uint8_t* a, const uint8_t* b, int n) {
+  for (int i = 0; i < n; ++i)
+    if (a[i] != b[i]) return i;
+  return -1;
+}
+
+int first_depth_difference(const float* a, const float* b, int n) {
+  for (int i = 0; i < n; ++i)
+    if (std::memcmp(&a[i], &b[i], 4) != 0) return i;
+  return -1;
+}
+
+// Random triangles of every size, partly off the page, over one another,
+// under clip rectangles that cut any side, on both texture widths the
+// scenes pass: page and depth buffer equal the model's after every one.
+TEST_F(ReviewLit, LitTrianglesMatchTheRowByRowModel) {
+  std::mt19937 gen(2024);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  struct Clip {
+    int l, r, t, b;
+  };
+  const Clip clips[] = {{0, 320, 0, 200}, {0, 319, 0, 199}, {40, 250, 30, 150}, {-10, 400, -5, 260}};
+  const int widths[] = {256, 128};
+  std::vector<uint8_t> texture(65536);
+  for (auto& t : texture) t = static_cast<uint8_t>(gen());
+  int drawn = 0;
+  for (const Clip& clip : clips) {
+    for (int width : widths) {
+      clip_left = clip.l, clip_right = clip.r, clip_top = clip.t, clip_bottom = clip.b;
+      std::vector<uint8_t> page_code(PAGE_BYTES, 0), page_model(PAGE_BYTES, 0);
+      std::memset(depth_code.data(), 0xFF, PAGE_BYTES * 4);
+      std::memset(depth_model.data(), 0xFF, PAGE_BYTES * 4);
+      for (int k = 0; k < 300; ++k) {
+        const int spread = k % 3 == 0 ? 400 : 60;  // large and small triangles
+        const int cx = pick(-40, 360), cy = pick(-40, 240);
+        LitCorner c[3];
+        for (auto& p : c) {
+          p.x = cx + pick(-spread, spread);
+          p.y = cy + pick(-spread / 2, spread / 2);
+          p.u = pick(-30, width + 80);
+          p.v = pick(-30, width + 80);
+          p.s = pick(-60, 320);
+          p.z = pick(-500, 3000);
+        }
+        fill_tri_textured_lit_z(c[0].x, c[0].y, c[0].u, c[0].v, c[0].s, c[1].x, c[1].y, c[1].u,
+                                c[1].v, c[1].s, c[2].x, c[2].y, c[2].u, c[2].v, c[2].s, width,
+                                texture.data(), c[0].z, c[1].z, c[2].z, page_code.data());
+        model_lit_triangle(c[0], c[1], c[2], width, texture.data(), page_model.data(),
+                           depth_model.data());
+        const int at = first_difference(page_code.data(), page_model.data(), PAGE_BYTES);
+        ASSERT_EQ(at, -1) << "triangle " << k << " width " << width << " clip " << clip.l << ","
+                          << clip.r << "," << clip.t << "," << clip.b << " pixel (" << at % 320
+                          << ", " << at / 320 << ")";
+        ASSERT_EQ(first_depth_difference(depth_code.data(), depth_model.data(), PAGE_BYTES), -1)
+            << "triangle " << k;
+      }
+      drawn += PAGE_BYTES - static_cast<int>(std::count(page_code.begin(), page_code.end(), 0));
+    }
+  }
+  EXPECT_GT(drawn, 100000);  // the cases really cover the page
+}
+
+// Spans called on their own, the ends given either way round and off the page.
+TEST_F(ReviewLit, LitSpansMatchTheModel) {
+  std::mt19937 gen(99);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  std::vector<uint8_t> texture(65536);
+  for (auto& t : texture) t = static_cast<uint8_t>(gen());
+  std::vector<uint8_t> page_code(PAGE_BYTES, 0), page_model(PAGE_BYTES, 0);
+  clip_left = 10, clip_right = 300, clip_top = 0, clip_bottom = 200;
+  for (int k = 0; k < 3000; ++k) {
+    const int y = pick(-3, 202);
+    int xl = pick(-50, 340), xr = pick(-50, 340);
+    if (xr < xl) std::swap(xl, xr);
+    const int width = k % 2 ? 256 : 128;
+    const int ul = pick(-40, 340), vl = pick(-40, 240), sl = pick(-40, 300);
+    const int ur = pick(-40, 340), vr = pick(-40, 240), sr = pick(-40, 300);
+    const int zl = pick(-20, 900), zr = pick(-20, 900);
+    span_textured_lit_z(y, xl, xr, ul, vl, sl, ur, vr, sr, width, texture.data(),
+                        page_code.data(), zl, zr);
+    model_lit_span(y, xl, xr, ul, vl, sl, ur, vr, sr, width, texture.data(), page_model.data(),
+                   depth_model.data(), zl, zr);
+    ASSERT_EQ(first_difference(page_code.data(), page_model.data(), PAGE_BYTES), -1) << k;
+    ASSERT_EQ(first_depth_difference(depth_code.data(), depth_model.data(), PAGE_BYTES), -1) << k;
+  }
+}
+
+// Random paint-under triangles over a page with holes of 0, and a texture
+// with zero texels: the page equals the model's after every triangle.
+TEST(ReviewUnder, TrianglesMatchTheRowByRowModel) {
+  std::mt19937 gen(5);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  std::vector<uint8_t> texture(65536);
+  for (auto& t : texture) t = static_cast<uint8_t>(gen() % 4 == 0 ? 0 : gen());
+  std::vector<uint8_t> page_code(PAGE_BYTES), page_model;
+  for (auto& p : page_code) p = static_cast<uint8_t>(gen() % 3 == 0 ? gen() : 0);
+  page_model = page_code;
+  for (int k = 0; k < 3000; ++k) {
+    const int spread = k % 4 == 0 ? 300 : 50;
+    const int cx = pick(-30, 350), cy = pick(-30, 230);
+    UnderCorner c[3];
+    for (auto& p : c) {
+      p.x = cx + pick(-spread, spread);
+      p.y = cy + pick(-spread / 2, spread / 2);
+      p.u = pick(-300, 600);
+      p.v = pick(-300, 600);
+    }
+    if (k % 5 == 0) c[1].y = c[0].y;  // flat tops and bottoms
+    if (k % 7 == 0) c[2].y = c[1].y;
+    fill_tri_textured_under(c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[0].u, c[0].v,
+                            c[1].u, c[1].v, c[2].u, c[2].v, page_code.data(), texture.data());
+    model_under_triangle(c[0], c[1], c[2], page_model.data(), texture.data());
+    const int at = first_difference(page_code.data(), page_model.data(), PAGE_BYTES);
+    ASSERT_EQ(at, -1) << "triangle " << k << " pixel (" << at % 320 << ", " << at / 320 << ")";
+    // Refill some holes so that later triangles still find pixels to paint.
+    if (k % 50 == 49)
+      for (int i = 0; i < PAGE_BYTES; i += 3) page_code[i] = page_model[i] = 0;
+  }
+}
+
+// Forty calls of the grid from its start phase over a picture with holes:
+// each call's grid points, phase and page equal the model's.
+TEST(ReviewWarpGrid, CallsMatchTheModelFromPhase13) {
+  const float saved_phase = WARP_PHASE;
+  std::mt19937 gen(11);
+  std::vector<uint8_t> texture(65536);
+  for (auto& t : texture) t = static_cast<uint8_t>(gen() % 9 == 0 ? 0 : gen());
+  std::vector<uint8_t> picture(PAGE_BYTES);
+  for (int i = 0; i < PAGE_BYTES; ++i) picture[i] = ((i / 320) / 17 + (i % 320) / 23) % 2 ? 0 : 5;
+  WARP_PHASE = 1.3f;
+  float phase = 1.3f;
+  int32_t gu[9][9], gv[9][9];
+  for (int call = 0; call < 40; ++call) {
+    std::vector<uint8_t> page_code = picture, page_model = picture;
+    draw_warp_grid(page_code.data(), texture.data());
+    model_warp_grid(phase, gu, gv, page_model.data(), texture.data());
+    phase = static_cast<float>(phase + 0.15);
+    for (int c = 0; c <= 8; ++c)
+      for (int r = 0; r <= 8; ++r) {
+        ASSERT_EQ(warp_u[c][r], gu[c][r]) << call << " " << c << " " << r;
+        ASSERT_EQ(warp_v[c][r], gv[c][r]) << call << " " << c << " " << r;
+      }
+    ASSERT_EQ(WARP_PHASE, phase) << call;
+    const int at = first_difference(page_code.data(), page_model.data(), PAGE_BYTES);
+    ASSERT_EQ(at, -1) << "call " << call << " pixel (" << at % 320 << ", " << at / 320 << ")";
+  }
+  WARP_PHASE = saved_phase;
+}
+
+}  // namespace
+}  // namespace vexil
