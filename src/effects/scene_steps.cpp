@@ -84,6 +84,11 @@ void map_env_normals(Mesh* mesh, float m1, float m2, float m3) {
   }
 }
 
+void shade_vertices(Mesh* mesh, const Light* light, float K) {
+  if (mesh->face_count <= 0) return;
+  for (int32_t i = 0; i < mesh->vertex_count; ++i) vertex_shade(&mesh->vertices[i], light, K);
+}
+
 void turn_light(Light* light, float angle) {
   Vec3 d = rotate_zyx(Vec3{light->ux, light->uy, light->uz}, angle, angle, angle);
   light->dx = d.x;

@@ -54,13 +54,12 @@ void draw_brain() {
       p = rotate_zyx(p, 0.0f, brain_angle, 0.0f);
       project_simple(p, 256.0f, 160.0f, 100.0f, v);
     }
+    shade_vertices(mesh, brain_set.light, 63.0f);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
       Vertex* a = &mesh->vertices[mesh->faces[f].i0];
       Vertex* b = &mesh->vertices[mesh->faces[f].i1];
       Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      int32_t sa = vertex_shade(a, brain_set.light, 63.0f);
-      int32_t sb = vertex_shade(b, brain_set.light, 63.0f);
-      int32_t sc = vertex_shade(c, brain_set.light, 63.0f);
+      const int32_t sa = a->shade, sb = b->shade, sc = c->shade;
       if (!faces_viewer(a, b, c, 1)) continue;
       fill_tri_flat_z(trunc_to_int(a->sx), trunc_to_int(a->sy), trunc_to_int(a->depth),
                       trunc_to_int(b->sx), trunc_to_int(b->sy), trunc_to_int(b->depth),

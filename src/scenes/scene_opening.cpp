@@ -57,15 +57,12 @@ void draw_object(int32_t k, const CameraBasis* basis) {
   const float shade_scale = k < ROTATING_OBJECTS ? 31.0f : 63.0f;
   // The rotating objects use the shade ramp that starts at colour 128.
   const int32_t colour_base = k < ROTATING_OBJECTS ? 128 : 0;
-  const Light* light = vexil_set.light;
+  shade_vertices(mesh, vexil_set.light, shade_scale);
   for (int32_t f = 0; f < mesh->face_count; ++f) {
     const Face* face = &mesh->faces[f];
     Vertex* a = &verts[face->i0];
     Vertex* b = &verts[face->i1];
     Vertex* c = &verts[face->i2];
-    vertex_shade(a, light, shade_scale);
-    vertex_shade(b, light, shade_scale);
-    vertex_shade(c, light, shade_scale);
     if (k < 4) {
       fill_tri_gouraud_z(trunc_to_int(a->sx), trunc_to_int(a->sy), trunc_to_int(a->depth),
                          trunc_to_int(b->sx), trunc_to_int(b->sy), trunc_to_int(b->depth),
@@ -101,13 +98,27 @@ void tunnel_fill_keyed(int32_t offset, const uint8_t* angle, const uint8_t* dept
                        const uint8_t* texture, uint8_t* page) {
   // Every term is non-negative, so the remainders by 256 are the low 8 bits.
   const uint32_t off = static_cast<uint32_t>(offset);
-  for (int32_t i = 0; i < PAGE_BYTES; ++i) {
-    if (page[i] != key) continue;
+  auto fill = [&](int32_t i) {
     uint32_t d = static_cast<uint32_t>(static_cast<int32_t>(pixel_radius[i]));
     uint32_t row = (off + angle[i] + d) & 255u;
     uint32_t column = (d + depth[i] + off) & 255u;
     page[i] = texture[row * 256u + column];
+  };
+  // Eight pixels at a time are passed over when none of them holds the key.
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  constexpr uint64_t HIGHS = 0x8080808080808080ull;
+  const uint64_t keys = ONES * key;
+  int32_t i = 0;
+  for (; i + 8 <= PAGE_BYTES; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, page + i, 8);
+    const uint64_t x = word ^ keys;  // a zero byte where the key is
+    if (((x - ONES) & ~x & HIGHS) == 0) continue;
+    for (int32_t k = i; k < i + 8; ++k)
+      if (page[k] == key) fill(k);
   }
+  for (; i < PAGE_BYTES; ++i)
+    if (page[i] == key) fill(i);
 }
 
 void scene_opening() {

@@ -66,14 +66,12 @@ void draw_objects(const CameraBasis* basis, int32_t flicker) {
       project_lookat(basis, p, 160.0f, 90.0f, v);
     }
     const uint8_t* texture = j == 0 ? tex_princep : (j == 1 ? tex_princew : tex_princeg);
+    // The stored normal is not turned with the object: its light stays put.
+    shade_vertices(mesh, prince_set.light, 90.0f);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
       Vertex* a = &mesh->vertices[mesh->faces[f].i0];
       Vertex* b = &mesh->vertices[mesh->faces[f].i1];
       Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      // The stored normal is not turned with the object: its light stays put.
-      vertex_shade(a, prince_set.light, 90.0f);
-      vertex_shade(b, prince_set.light, 90.0f);
-      vertex_shade(c, prince_set.light, 90.0f);
       if (!faces_viewer(a, b, c, -1)) continue;
       if (flicker < 28) {
         fill_face_lit(a, b, c, j == 0, 256, texture, frame_buf);

@@ -74,14 +74,12 @@ void draw_radio(const CameraBasis* basis, int32_t flicker) {
       if (l == 2) p = rotate_zyx(p, obj_1, obj_2, obj_3);
       project_lookat(basis, p, 160.0f, 100.0f, v);
     }
+    // The load-time normal, not turned with object 2.
+    shade_vertices(mesh, radio_set.light, 63.0f);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
       Vertex* a = &mesh->vertices[mesh->faces[f].i0];
       Vertex* b = &mesh->vertices[mesh->faces[f].i1];
       Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      // The load-time normal, not turned with object 2.
-      vertex_shade(a, radio_set.light, 63.0f);
-      vertex_shade(b, radio_set.light, 63.0f);
-      vertex_shade(c, radio_set.light, 63.0f);
       if (!faces_viewer(a, b, c, -1)) continue;
       if (flicker < 28) {
         if (l == 0) fill_face_lit(a, b, c, false, 128, tex_radiog, frame_buf);
