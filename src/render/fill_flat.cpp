@@ -96,7 +96,7 @@ void fill_tri_flat_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
   const SpanColumns cols = span_columns(0, SCREEN_W - 1);
   const uint8_t c = static_cast<uint8_t>(colour);
   walk_triangle<2, EdgeBits<2>{{EDGE_BITS, EDGE_BITS}}>(
-      {y0, {x0, z0}}, {y1, {x1, z1}}, {y2, {x2, z2}}, 0, SCREEN_H - 1,
+      {y0, {x0, z0}}, {y1, {x1, z1}}, {y2, {x2, z2}}, 0, SCREEN_H - 1, cols.lo, cols.hi,
       [&](int32_t y, const int32_t* l, const int32_t* r) {
         flat_row(cols, y, l[0], r[0], l[1], r[1], c, dest);
       });
@@ -109,7 +109,8 @@ void fill_tri_gouraud_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t 
   const int64_t row_lo = std::max<int64_t>(clip_top, 0);
   const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
   walk_triangle<3, EdgeBits<3>{{EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
-      {y0, {x0, z0, s0}}, {y1, {x1, z1, s1}}, {y2, {x2, z2, s2}}, row_lo, row_hi,
+      {y0, {x0, z0, s0}}, {y1, {x1, z1, s1}}, {y2, {x2, z2, s2}}, row_lo, row_hi, cols.lo,
+      cols.hi,
       [&](int32_t y, const int32_t* l, const int32_t* r) {
         gouraud_row(cols, y, l[0], r[0], l[1], r[1], l[2], r[2], dest);
       });

@@ -114,7 +114,7 @@ void fill_tri_textured_lit_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int
   const int64_t row_hi = std::min<int64_t>(static_cast<int64_t>(clip_bottom) - 1, SCREEN_H - 1);
   walk_triangle<5, EdgeBits<5>{{8, 8, 8, 8, 6}}>(
       {y0, {x0, u0, v0, s0, z0}}, {y1, {x1, u1, v1, s1, z1}}, {y2, {x2, u2, v2, s2, z2}}, row_lo,
-      row_hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
+      row_hi, c.cols.lo, c.cols.hi, [&](int32_t y, const int32_t* l, const int32_t* r) {
         lit_row(c, y, l[0], r[0], l[1], l[2], l[3], r[1], r[2], r[3], l[4], r[4]);
       });
 }

@@ -105,6 +105,7 @@ void textured_triangle(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x
   const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
   walk_triangle<4, EdgeBits<4>{{EDGE_BITS, EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
       {y0, {x0, u0, v0, z0}}, {y1, {x1, u1, v1, z1}}, {y2, {x2, u2, v2, z2}}, row_lo, row_hi,
+      c.cols.lo, c.cols.hi,
       [&](int32_t y, const int32_t* l, const int32_t* r) {
         if constexpr (BLEND)
           blend_row(c, y, l[0], r[0], l[3], r[3]);

@@ -111,9 +111,10 @@ struct EdgeBits {
 // Only rows row_lo..row_hi are drawn. Rows above are not walked one by one:
 // the accumulators are advanced by k steps at once in the same 32-bit
 // wrap-around arithmetic, which gives the same values as k single steps.
+// A triangle whose edges cannot reach columns col_lo..col_hi is not walked.
 template <int N, EdgeBits<N> BITS, typename Span>
 inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int64_t row_lo,
-                          int64_t row_hi, Span span) {
+                          int64_t row_hi, int64_t col_lo, int64_t col_hi, Span span) {
   constexpr const int* bits = BITS.b;
   if (c1.y < c0.y) std::swap(c0, c1);
   if (c2.y < c0.y) std::swap(c0, c2);
@@ -122,6 +123,22 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int
   const int64_t first = std::max<int64_t>(c0.y, row_lo);
   const int64_t last = std::min<int64_t>(c2.y, row_hi);
   if (first > last) return;
+
+  // The long edge stays between its corners' x. The short edge may pass its
+  // corners' x by the truncations of its upper steps, less than one 2^bits
+  // fraction a row, and every edge x loses a little more to the shift. With
+  // no wrap-around (all x and the height well inside 2^20) no row reaches
+  // past the corners' x by more than height / 2^bits + 2.
+  {
+    const int64_t x_min = std::min({c0.a[0], c1.a[0], c2.a[0]});
+    const int64_t x_max = std::max({c0.a[0], c1.a[0], c2.a[0]});
+    const int64_t height = int64_t{c2.y} - c0.y + 1;
+    constexpr int64_t SMALL = int64_t{1} << 20;
+    if (x_min > -SMALL && x_max < SMALL && height < SMALL) {
+      const int64_t reach = (height >> bits[0]) + 2;
+      if (x_max + reach < col_lo || x_min - reach > col_hi) return;
+    }
+  }
 
   int32_t h = wrap_add(wrap_sub(c2.y, c0.y), 1);
   int32_t h01 = wrap_add(wrap_sub(c1.y, c0.y), 1);
@@ -155,16 +172,8 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int
                             wrap_mul(walked_lower, step_lower[i]));
   }
 
-  int32_t left[N], right[N];
-  for (int64_t y = first; y <= last; ++y) {
-    const bool upper = y <= y1;
-    const bool lower = y >= y1;
-#pragma GCC unroll 8
-    for (int i = 0; i < N; ++i) {
-      acc_long[i] = wrap_add(acc_long[i], step_long[i]);
-      if (upper) acc_short[i] = wrap_add(acc_short[i], step_upper[i]);
-      if (lower) acc_short[i] = wrap_add(acc_short[i], step_lower[i]);
-    }
+  auto draw = [&](int64_t y) {
+    int32_t left[N], right[N];
     const bool short_left = (acc_long[0] >> bits[0]) >= (acc_short[0] >> bits[0]);
 #pragma GCC unroll 8
     for (int i = 0; i < N; ++i) {
@@ -174,6 +183,30 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int
       right[i] = short_left ? l : s;
     }
     span(static_cast<int32_t>(y), left, right);
+  };
+  auto add = [](int32_t* acc, const int32_t* step) {
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) acc[i] = wrap_add(acc[i], step[i]);
+  };
+
+  // Rows above y1 take the upper steps, row y1 both, rows below the lower.
+  int64_t y = first;
+  for (const int64_t end = std::min(last, y1 - 1); y <= end; ++y) {
+    add(acc_long, step_long);
+    add(acc_short, step_upper);
+    draw(y);
+  }
+  if (y == y1 && y <= last) {
+    add(acc_long, step_long);
+    add(acc_short, step_upper);
+    add(acc_short, step_lower);
+    draw(y);
+    ++y;
+  }
+  for (; y <= last; ++y) {
+    add(acc_long, step_long);
+    add(acc_short, step_lower);
+    draw(y);
   }
 }
 
