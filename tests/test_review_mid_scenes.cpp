@@ -1,10 +1,12 @@
-// Scenes 6 and 8 frame by frame against a model composed from their step lists with the shared primitives.
+// Scenes 6 to 10 frame by frame against models composed from their step lists with the shared primitives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "assets/camera.h"
+#include "assets/gif.h"
 #include "assets/mesh.h"
 #include "common/buffers.h"
 #include "common/numeric.h"
@@ -15,6 +17,8 @@
 #include "effects/tables.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
+#include "scenes/late_kernels.h"
+#include "scenes/mid_kernels.h"
 #include "scenes/scenes.h"
 #include "test_scenes_mid_support.h"
 
@@ -275,6 +279,329 @@ TEST_F(ReviewBrain, EveryShownFrameIsTheStepListsFrame) {
     const int at = first_difference(want, shown_page(n));
     ASSERT_EQ(at, -1) << "frame " << n << " pixel (" << at % 320 << ", " << at / 320 << ")";
   }
+}
+
+// ---- shared by the models of scenes 7, 9 and 10 ------------------------------
+
+// A picture as its file holds it, read again after the scene has loaded
+// another one over it.
+struct Picture {
+  Page pixels = Page(PAGE_BYTES);
+  Palette palette{};
+};
+Picture picture_file(const char* name) {
+  Picture p;
+  EXPECT_EQ(load_gif(name, 0, p.pixels.data(), p.palette.data(), nullptr, nullptr, PAGE_BYTES), 1)
+      << name;
+  return p;
+}
+
+float stored_wrap(float a) { return static_cast<double>(a) >= 6.28 ? a + -6.28f : a; }
+
+// Faces turned to the viewer in the usual sense (Y < 0).
+bool turned_to_viewer(const Vertex& a, const Vertex& b, const Vertex& c) {
+  const double y = static_cast<double>(b.sx - a.sx) * (c.sy - a.sy) -
+                   static_cast<double>(b.sy - a.sy) * (c.sx - a.sx);
+  return static_cast<float>(y) < 0;
+}
+
+void env_map(Mesh& mesh, float a1, float a2, float a3) {
+  for (int i = 0; i < mesh.vertex_count; ++i) {
+    Vertex& v = mesh.vertices[i];
+    env_coords(rotate_yzx(Vec3{v.nx, v.ny, v.nz}, a1, a2, a3), 128, 127, &v);
+  }
+}
+
+void textured_env(const Vertex& a, const Vertex& b, const Vertex& c, const uint8_t* texture,
+                  uint8_t* page) {
+  fill_tri_textured_z(T(a.sx), T(a.sy), T(a.ex), T(a.ey), T(b.sx), T(b.sy), T(b.ex), T(b.ey),
+                      T(c.sx), T(c.sy), T(c.ex), T(c.ey), 256, texture, 0, T(a.depth), T(b.depth),
+                      T(c.depth), page);
+}
+
+// ---- scene 7 ----------------------------------------------------------------
+
+struct GlassBallModel {
+  int angle = 0;
+  float m1 = 0, m2 = 0, m3 = 0, o1 = 0, o2 = 0, o3 = 0;
+
+  Page frame(const Page& picture, int f) {
+    Page page(tunnel_texture_buf, tunnel_texture_buf + PAGE_BYTES);
+    rotozoom_keyed(picture.data(), page.data(), 2, angle, 30, 100, 160);
+    clear_zbuffer();
+    wobble_phase_x = (wobble_phase_x + 4) & 255;
+    wobble_phase_y = (wobble_phase_y + 6) & 255;
+    const int wx = wobble_table_x[wobble_phase_x], wy = wobble_table_y[wobble_phase_y];
+    for (int j = 0; j < ball_set.object_count; ++j) {
+      Mesh& mesh = ball_set.objects[j];
+      env_map(mesh, m1, m2, m3);
+      for (int i = 0; i < mesh.vertex_count; ++i) {
+        Vertex& v = mesh.vertices[i];
+        project_simple(rotate_zyx(Vec3{v.x, v.y, v.z}, o1, o2, o3), 128,
+                       static_cast<float>(160 - wx), static_cast<float>(100 - wy), &v);
+      }
+      for (int k = 0; k < mesh.face_count; ++k) {
+        Vertex& a = mesh.vertices[mesh.faces[k].i0];
+        Vertex& b = mesh.vertices[mesh.faces[k].i1];
+        Vertex& c = mesh.vertices[mesh.faces[k].i2];
+        if (!turned_to_viewer(a, b, c)) continue;
+        if (f < 28) {
+          if (j == 0)
+            textured_env(a, b, c, tex_balltxt, page.data());
+          else
+            fill_tri_blend_z(T(a.sx), T(a.sy), T(a.ex), T(a.ey), T(b.sx), T(b.sy), T(b.ex),
+                             T(b.ey), T(c.sx), T(c.sy), T(c.ex), T(c.ey), 256, tex_balltxt, 0,
+                             T(a.depth), T(b.depth), T(c.depth), page.data());
+        }
+        if (f >= 26 && j == 0) {
+          brighten_line_10(T(a.sx), T(a.sy), T(b.sx), T(b.sy), page.data(), 0, 320, 0, 200);
+          brighten_line_10(T(b.sx), T(b.sy), T(c.sx), T(c.sy), page.data(), 0, 320, 0, 200);
+          brighten_line_10(T(c.sx), T(c.sy), T(a.sx), T(a.sy), page.data(), 0, 320, 0, 200);
+        }
+      }
+    }
+    const int x = 165 - demo_rand() % 10;
+    const int y = 135 - demo_rand() % 10;
+    blit_keyed(page.data(), y, x, scratch_buf_b, 160, 70, 0, 320, 0, 200, 0);
+    o3 = advance_angle(o3, 0.06f);
+    o2 = advance_angle(o2, 0.05f);
+    o1 = advance_angle(o1, 0.07f);
+    m3 = advance_angle(m3, 0.03f);
+    m1 = advance_angle(m1, 0.08f);
+    m2 = advance_angle(m2, 0.04f);
+    angle += 2;
+    if (angle >= 360) angle -= 360;
+    return page;
+  }
+};
+
+class ReviewGlassBall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::start_show_for_test();
+    white_palette(palette_aux);  // as scene 6 leaves it
+  }
+};
+
+// Ninety ball frames: each shown page is the model's, and each palette the
+// flicker of the frame before with the flash of the frame itself.
+TEST_F(ReviewGlassBall, EveryShownBallFrameIsTheStepListsFrame) {
+  ASSERT_GE(ball_set.object_count, 2);
+  SongTimeline t;
+  t.hold(12, 90);
+  t.hold(13, 1, 1, 40);  // the ball ends here, the frame composed is dropped
+  t.hold(13, 1, 1, 50);
+  t.hold(14, 2);
+  t.install();
+  const int start_flicker = flicker_index;
+  const uint32_t start_rand = demo_rand_state;
+  ASSERT_TRUE(testing::run_scene(scene_glass_ball));
+  ASSERT_GE(test_frame_count(), 90);
+
+  const Picture ball = picture_file("images\\ballback.gif");
+  demo_rand_state = start_rand;
+  wobble_phase_x = wobble_phase_y = 0;
+  GlassBallModel model;
+  Palette aux = testing::filled_palette(63);
+  int outlined = 0;
+  for (int n = 1; n <= 90; ++n) {
+    const int f = flicker_table[(start_flicker + n - 1) % 200];
+    outlined += f >= 26;
+    const Page want = model.frame(ball.pixels, f);
+    const int at = first_difference(want, shown_page(n));
+    ASSERT_EQ(at, -1) << "frame " << n << " pixel (" << at % 320 << ", " << at / 320 << ")";
+    if (f >= 30) std::memcpy(aux.data(), palette_neg, 384);
+    // The last ball palette is replaced by white before the next tick.
+    if (n < 90) {
+      EXPECT_EQ(testing::palette_of(test_frame_dac(n)), aux) << "upload after frame " << n;
+    }
+    aux = testing::scaled(ball.palette, f);
+  }
+  EXPECT_GT(outlined, 0);
+}
+
+// ---- scene 9 ----------------------------------------------------------------
+
+struct BlobModel {
+  int fade = 32;
+  float s = 1.0f;
+  int growing = 1;
+  float r1 = 0, r2 = 0, r3 = 0;
+  Page work = Page(PALETTE_BYTES, 63);
+
+  Page frame(const Page& picture, const uint8_t* target) {
+    Page page = picture;
+    draw_warp_grid(page.data(), tex_feedback);
+    clear_zbuffer();
+    wobble_phase_x = (wobble_phase_x + 3) & 255;
+    wobble_phase_y = (wobble_phase_y + 4) & 255;
+    const int wx = wobble_table_x[wobble_phase_x];
+    if (growing == 1 && s < 3.5f) s = s + 0.1f;
+    if (s >= 3.5f) growing = 0;
+    if (growing == 0 && s > 1.0f) s = s + -0.1f;
+    if (s <= 1.0f) growing = 1;
+    for (int j = 0; j < amorph_set.object_count; ++j) {
+      Mesh& mesh = amorph_set.objects[j];
+      for (int i = 0; i < mesh.vertex_count; ++i) {
+        Vertex& v = mesh.vertices[i];
+        const Vec3 p = rotate_yzx(Vec3{s * v.x, s * v.y, s * v.z}, r1, r2, r3);
+        project_simple(p, 128, static_cast<float>(160 - wx), 100, &v);
+      }
+      for (int k = 0; k < mesh.face_count; ++k) {
+        Vertex& a = mesh.vertices[mesh.faces[k].i0];
+        Vertex& b = mesh.vertices[mesh.faces[k].i1];
+        Vertex& c = mesh.vertices[mesh.faces[k].i2];
+        fill_tri_textured_z(T(a.sx), T(a.sy), T(a.u), T(a.v), T(b.sx), T(b.sy), T(b.u), T(b.v),
+                            T(c.sx), T(c.sy), T(c.u), T(c.v), 320, page.data(), 0, T(a.depth),
+                            T(b.depth), T(c.depth), page.data());
+      }
+    }
+    r3 = r3 + 0.04f;
+    r1 = r1 + 0.06f;
+    r2 = r2 + 0.05f;
+    r3 = stored_wrap(r3);
+    r1 = stored_wrap(r1);
+    r2 = stored_wrap(r2);
+    if (work[2] != 0)
+      for (int k = 0; k < 576; ++k)
+        if (work[k] > target[k]) --work[k];
+    const int x = 5 - demo_rand() % 10;
+    const int y = 145 - demo_rand() % 10;
+    blit_keyed(page.data(), y, x, scratch_buf_b, 160, 50, 0, 320, 0, 200, 0);
+    return page;
+  }
+  // After the tick: false when the scene leaves its loop.
+  bool after_tick(int position, const uint8_t* target) {
+    if (fade <= 0 && position >= 20) return false;
+    if (position <= 18 || fade <= 0 || work[2] != 0) return true;
+    for (int k = 0; k < 576; ++k) work[k] = static_cast<uint8_t>((target[k] * fade) >> 5);
+    fade -= 2;
+    return true;
+  }
+};
+
+class ReviewBlob : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::start_show_for_test(); }
+};
+
+// Emergence, held picture, fade-out and end: every shown page and palette
+// is the model's, the grid continuing from the phase the scene found.
+TEST_F(ReviewBlob, EveryShownFrameIsTheStepListsFrame) {
+  ASSERT_GE(amorph_set.object_count, 1);
+  SongTimeline t;
+  t.hold(18, 80);
+  t.hold(19, 30);
+  t.hold(20, 5);
+  t.install();
+  const std::vector<uint16_t> positions = t.positions;
+  const uint32_t start_rand = demo_rand_state;
+  const float start_phase = WARP_PHASE;
+  ASSERT_TRUE(testing::run_scene(scene_feedback_blob));
+  const Picture blob = picture_file("images\\feedbw.gif");
+  ASSERT_EQ(blob.palette[2], 0);  // the emergence ends on this component
+
+  demo_rand_state = start_rand;
+  WARP_PHASE = start_phase;
+  wobble_phase_x = wobble_phase_y = 0;
+  BlobModel model;
+  int n = 0;
+  bool going = true;
+  while (going) {
+    ++n;
+    ASSERT_LE(n, test_frame_count());
+    const Page want = model.frame(blob.pixels, blob.palette.data());
+    const int at = first_difference(want, shown_page(n));
+    ASSERT_EQ(at, -1) << "frame " << n << " pixel (" << at % 320 << ", " << at / 320 << ")";
+    // Uploaded before the frame is shown.
+    ASSERT_EQ(testing::palette_of(test_frame_dac(n - 1)), testing::palette_of(model.work.data()))
+        << "frame " << n;
+    // The end test reads the tick after the frame's own.
+    going = model.after_tick(positions[std::min<size_t>(n, positions.size() - 1)],
+                             blob.palette.data());
+  }
+  EXPECT_EQ(n, test_frame_count());
+  EXPECT_EQ(model.fade, 0);
+}
+
+// ---- scene 10 ---------------------------------------------------------------
+
+struct PuzzleModel {
+  int fade = 0;
+  float p1 = 0, p2 = 0, p3 = 0, e1 = 0, e2 = 0, e3 = 0;
+  int view = 0;
+
+  Page frame(const Page& tile) {
+    Page page(PAGE_BYTES, 0);
+    floor_mirror(1000, 1000, 110, view, 64, tile.data(), scratch_buf_b, page.data());
+    clear_zbuffer();
+    for (int j = 0; j < puzzle_set.object_count; ++j) {
+      Mesh& mesh = puzzle_set.objects[j];
+      env_map(mesh, e1, e2, e3);
+      for (int i = 0; i < mesh.vertex_count; ++i) {
+        Vertex& v = mesh.vertices[i];
+        project_simple(rotate_yzx(Vec3{v.x, v.y, v.z}, p1, p2, p3), 128, 160, 100, &v);
+      }
+      for (int k = 0; k < mesh.face_count; ++k) {
+        Vertex& a = mesh.vertices[mesh.faces[k].i0];
+        Vertex& b = mesh.vertices[mesh.faces[k].i1];
+        Vertex& c = mesh.vertices[mesh.faces[k].i2];
+        if (turned_to_viewer(a, b, c)) textured_env(a, b, c, tex_puzzenv, page.data());
+      }
+    }
+    p3 = p3 + 0.05f, p1 = p1 + 0.03f, p2 = p2 + 0.06f;
+    p3 = stored_wrap(p3), p1 = stored_wrap(p1), p2 = stored_wrap(p2);
+    e3 = e3 + 0.04f, e1 = e1 + 0.07f, e2 = e2 + 0.04f;
+    e3 = stored_wrap(e3), e1 = stored_wrap(e1), e2 = stored_wrap(e2);
+    const int x = 85 - demo_rand() % 10;
+    const int y = 25 - demo_rand() % 10;
+    blit_keyed(page.data(), y, x, scratch_buf_a, 160, 160, 0, 320, 0, 200, 0);
+    view -= 3;
+    if (view <= 0) view += 1280;
+    return page;
+  }
+};
+
+class ReviewPuzzle : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::start_show_for_test(); }
+};
+
+// The floor phase: each shown page is the model's, each palette the fade-in
+// level under the flicker of the frame before.
+TEST_F(ReviewPuzzle, EveryShownFloorFrameIsTheStepListsFrame) {
+  ASSERT_GE(puzzle_set.object_count, 1);
+  floor_view_index = 0;
+  SongTimeline t;
+  t.hold(20, 70);
+  t.hold(21, 1, 1, 40);  // read after frame 70: the floor ends
+  t.hold(21, 1, 1, 60);  // the portrait's emergence ends at once
+  t.hold(22, 40);
+  t.install();
+  const int start_flicker = flicker_index;
+  const uint32_t start_rand = demo_rand_state;
+  ASSERT_TRUE(testing::run_scene(scene_puzzle_floor));
+  ASSERT_GE(test_frame_count(), 70);
+
+  const Picture plane = picture_file("images\\plane.gif");
+  demo_rand_state = start_rand;
+  PuzzleModel model;
+  Palette work = testing::filled_palette(0), aux = testing::filled_palette(0);
+  for (int n = 1; n <= 70; ++n) {
+    const Page want = model.frame(plane.pixels);
+    const int at = first_difference(want, shown_page(n));
+    ASSERT_EQ(at, -1) << "frame " << n << " pixel (" << at % 320 << ", " << at / 320 << ")";
+    // The last floor palette is replaced by white before the next tick.
+    if (n < 70) {
+      EXPECT_EQ(testing::palette_of(test_frame_dac(n)), aux) << "upload after frame " << n;
+    }
+    if (model.fade < 32) {
+      work = testing::scaled(plane.palette, model.fade);
+      model.fade += 2;
+    }
+    aux = testing::scaled(work, flicker_table[(start_flicker + n - 1) % 200]);
+  }
+  EXPECT_EQ(floor_view_index, model.view);
 }
 
 }  // namespace
