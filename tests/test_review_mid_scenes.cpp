@@ -38,6 +38,17 @@ int first_difference(const Page& a, const uint8_t* b) {
   return -1;
 }
 
+// The three vertices of face k in stored order.
+struct FaceCorners {
+  Vertex& a;
+  Vertex& b;
+  Vertex& c;
+};
+FaceCorners face_corners(Mesh& mesh, int k) {
+  const Face& f = mesh.faces[k];
+  return FaceCorners{mesh.vertices[f.i0], mesh.vertices[f.i1], mesh.vertices[f.i2]};
+}
+
 // The frames a scene showed: frame n (from 1) is on the screen at tick
 // boundary n - 1, and the palette uploaded after it at boundary n.
 const uint8_t* shown_page(int n) { return test_frame_page(n - 1); }
@@ -80,9 +91,7 @@ struct RadioModel {
         project_lookat(&basis, p, 160, 100, &v);
       }
       for (int k = 0; k < mesh.face_count; ++k) {
-        Vertex& a = mesh.vertices[mesh.faces[k].i0];
-        Vertex& b = mesh.vertices[mesh.faces[k].i1];
-        Vertex& c = mesh.vertices[mesh.faces[k].i2];
+        auto [a, b, c] = face_corners(mesh, k);
         vertex_shade(&a, light, 63);
         vertex_shade(&b, light, 63);
         vertex_shade(&c, light, 63);
@@ -211,9 +220,7 @@ struct BrainModel {
         project_simple(Vec3{x2, y, z2}, 256, 160, 100, &v);
       }
       for (int k = 0; k < mesh.face_count; ++k) {
-        Vertex& a = mesh.vertices[mesh.faces[k].i0];
-        Vertex& b = mesh.vertices[mesh.faces[k].i1];
-        Vertex& c = mesh.vertices[mesh.faces[k].i2];
+        auto [a, b, c] = face_corners(mesh, k);
         const int sa = vertex_shade(&a, l, 63), sb = vertex_shade(&b, l, 63),
                   sc = vertex_shade(&c, l, 63);
         const double y = static_cast<double>(b.sx - a.sx) * (c.sy - a.sy) -
@@ -341,9 +348,7 @@ struct GlassBallModel {
                        static_cast<float>(160 - wx), static_cast<float>(100 - wy), &v);
       }
       for (int k = 0; k < mesh.face_count; ++k) {
-        Vertex& a = mesh.vertices[mesh.faces[k].i0];
-        Vertex& b = mesh.vertices[mesh.faces[k].i1];
-        Vertex& c = mesh.vertices[mesh.faces[k].i2];
+        auto [a, b, c] = face_corners(mesh, k);
         if (!turned_to_viewer(a, b, c)) continue;
         if (f < 28) {
           if (j == 0)
@@ -448,9 +453,7 @@ struct BlobModel {
         project_simple(p, 128, static_cast<float>(160 - wx), 100, &v);
       }
       for (int k = 0; k < mesh.face_count; ++k) {
-        Vertex& a = mesh.vertices[mesh.faces[k].i0];
-        Vertex& b = mesh.vertices[mesh.faces[k].i1];
-        Vertex& c = mesh.vertices[mesh.faces[k].i2];
+        auto [a, b, c] = face_corners(mesh, k);
         fill_tri_textured_z(T(a.sx), T(a.sy), T(a.u), T(a.v), T(b.sx), T(b.sy), T(b.u), T(b.v),
                             T(c.sx), T(c.sy), T(c.u), T(c.v), 320, page.data(), 0, T(a.depth),
                             T(b.depth), T(c.depth), page.data());
@@ -543,9 +546,7 @@ struct PuzzleModel {
         project_simple(rotate_yzx(Vec3{v.x, v.y, v.z}, p1, p2, p3), 128, 160, 100, &v);
       }
       for (int k = 0; k < mesh.face_count; ++k) {
-        Vertex& a = mesh.vertices[mesh.faces[k].i0];
-        Vertex& b = mesh.vertices[mesh.faces[k].i1];
-        Vertex& c = mesh.vertices[mesh.faces[k].i2];
+        auto [a, b, c] = face_corners(mesh, k);
         if (turned_to_viewer(a, b, c)) textured_env(a, b, c, tex_puzzenv, page.data());
       }
     }
