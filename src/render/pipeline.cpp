@@ -87,10 +87,7 @@ void rotate_x(Vec3* p, float angle, int place) {
   rotate_pair(&p->y, &p->z, angle, &angle_cache[place]);
 }
 
-double dot(Vec3 a, Vec3 b) {
-  return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
-         static_cast<double>(a.z) * b.z;
-}
+double dot(Vec3 a, Vec3 b) { return vec_dot(a, b); }
 
 // Divides by the length, itself stored as a float first.
 Vec3 normalised(Vec3 a) {
@@ -139,55 +136,6 @@ CameraBasis camera_from_frame(const CameraFrame* frame) {
   basis.R = static_cast<float>(-dot(r, pos));
   basis.S = static_cast<float>(-dot(w, pos));
   return basis;
-}
-
-void project_lookat(const CameraBasis* basis, Vec3 p, float cx, float cy, Vertex* v) {
-  const float depth = static_cast<float>(dot(basis->f, p) + basis->Q);
-  const float a = static_cast<float>(dot(basis->r, p) + basis->R);
-  const float b = static_cast<float>(dot(basis->w, p) + basis->S);
-  // The horizontal quotient is stored before the centre is added; the
-  // vertical one is subtracted from the centre unrounded.
-  const float qx = static_cast<float>(static_cast<double>(a) * focal_x / depth);
-  v->sx = static_cast<float>(static_cast<double>(qx) + cx);
-  v->sy = static_cast<float>(cy - static_cast<double>(b) * focal_y / depth);
-  v->depth = depth;
-}
-
-void project_simple(Vec3 p, float D, float cx, float cy, Vertex* v) {
-  const float q = static_cast<float>(static_cast<double>(p.z) + D);
-  const float qx = static_cast<float>(static_cast<double>(p.x) * D / q);
-  const float qy = static_cast<float>(static_cast<double>(p.y) * D / q);
-  v->sx = static_cast<float>(static_cast<double>(qx) + cx);
-  v->sy = static_cast<float>(static_cast<double>(qy) + cy);
-  v->depth = p.z;
-}
-
-void env_coords(Vec3 n, float K, float C, Vertex* v) {
-  v->ex = static_cast<float>(static_cast<double>(n.x) * K + C);
-  v->ey = static_cast<float>(static_cast<double>(n.y) * K + C);
-}
-
-int32_t vertex_shade(Vertex* v, const Light* light, float K) {
-  const float s = static_cast<float>(static_cast<double>(v->nx) * light->dx +
-                                     static_cast<double>(v->ny) * light->dy +
-                                     static_cast<double>(v->nz) * light->dz);
-  // Only the low byte is kept, so a value of 256 or more wraps round.
-  const int32_t full = trunc_to_int((static_cast<double>(s) + 1.0) * K);
-  v->shade = full & 0xFF;
-  return v->shade;
-}
-
-float face_orientation(const Vertex* a, const Vertex* b, const Vertex* c) {
-  const float bx = b->sx - a->sx;
-  const float by = b->sy - a->sy;
-  const float cx = c->sx - a->sx;
-  const float cy = c->sy - a->sy;
-  return static_cast<float>(static_cast<double>(bx) * cy - static_cast<double>(by) * cx);
-}
-
-bool faces_viewer(const Vertex* a, const Vertex* b, const Vertex* c, int sense) {
-  const float y = face_orientation(a, b, c);
-  return sense < 0 ? y > 0.0f : y < 0.0f;
 }
 
 float advance_angle(float a, float step) {

@@ -3,9 +3,16 @@
 
 #include <cstdint>
 
+#include "common/numeric.h"
 #include "render/types.h"
 
 namespace vexil {
+
+// a . b, the products and sums in double.
+inline double vec_dot(Vec3 a, Vec3 b) {
+  return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+         static_cast<double>(a.z) * b.z;
+}
 
 // Projection constants, set once at start-up: both negative.
 extern float focal_x;  // -904.34375
@@ -28,24 +35,65 @@ Vec3 rotate_yzx(Vec3 p, float ay, float az, float ax);
 
 CameraBasis camera_from_frame(const CameraFrame* frame);
 
+// The operations below run for every vertex and face of every frame; they
+// are defined here so that the scenes' loops take them in line.
+
 // Scripted camera: writes v->sx, v->sy, v->depth.
-void project_lookat(const CameraBasis* basis, Vec3 p, float cx, float cy, Vertex* v);
+inline void project_lookat(const CameraBasis* basis, Vec3 p, float cx, float cy, Vertex* v) {
+  const float depth = static_cast<float>(vec_dot(basis->f, p) + basis->Q);
+  const float a = static_cast<float>(vec_dot(basis->r, p) + basis->R);
+  const float b = static_cast<float>(vec_dot(basis->w, p) + basis->S);
+  // The horizontal quotient is stored before the centre is added; the
+  // vertical one is subtracted from the centre unrounded.
+  const float qx = static_cast<float>(static_cast<double>(a) * focal_x / depth);
+  v->sx = static_cast<float>(static_cast<double>(qx) + cx);
+  v->sy = static_cast<float>(cy - static_cast<double>(b) * focal_y / depth);
+  v->depth = depth;
+}
+
 // Fixed camera looking along +z from distance D: writes v->sx, v->sy, v->depth.
 // The quotient is rounded to float before the centre is added.
-void project_simple(Vec3 p, float D, float cx, float cy, Vertex* v);
+inline void project_simple(Vec3 p, float D, float cx, float cy, Vertex* v) {
+  const float q = static_cast<float>(static_cast<double>(p.z) + D);
+  const float qx = static_cast<float>(static_cast<double>(p.x) * D / q);
+  const float qy = static_cast<float>(static_cast<double>(p.y) * D / q);
+  v->sx = static_cast<float>(static_cast<double>(qx) + cx);
+  v->sy = static_cast<float>(static_cast<double>(qy) + cy);
+  v->depth = p.z;
+}
 
 // Environment-map coordinates of a rotated unit normal: writes v->ex, v->ey.
-void env_coords(Vec3 n, float K, float C, Vertex* v);
+inline void env_coords(Vec3 n, float K, float C, Vertex* v) {
+  v->ex = static_cast<float>(static_cast<double>(n.x) * K + C);
+  v->ey = static_cast<float>(static_cast<double>(n.y) * K + C);
+}
 
 // Shade of a vertex under the light's current direction: the low 8 bits of
 // trunc((n.l + 1) * K), stored in v->shade and returned.
-int32_t vertex_shade(Vertex* v, const Light* light, float K);
+inline int32_t vertex_shade(Vertex* v, const Light* light, float K) {
+  const float s = static_cast<float>(static_cast<double>(v->nx) * light->dx +
+                                     static_cast<double>(v->ny) * light->dy +
+                                     static_cast<double>(v->nz) * light->dz);
+  // Only the low byte is kept, so a value of 256 or more wraps round.
+  const int32_t full = trunc_to_int((static_cast<double>(s) + 1.0) * K);
+  v->shade = full & 0xFF;
+  return v->shade;
+}
 
 // Screen-space orientation of a face. sense +1: visible when Y < 0 (the usual
 // sense); sense -1: visible when Y > 0 (scripted cameras, which mirror).
 // Collinear corners (Y = 0) are never visible.
-float face_orientation(const Vertex* a, const Vertex* b, const Vertex* c);
-bool faces_viewer(const Vertex* a, const Vertex* b, const Vertex* c, int sense);
+inline float face_orientation(const Vertex* a, const Vertex* b, const Vertex* c) {
+  const float bx = b->sx - a->sx;
+  const float by = b->sy - a->sy;
+  const float cx = c->sx - a->sx;
+  const float cy = c->sy - a->sy;
+  return static_cast<float>(static_cast<double>(bx) * cy - static_cast<double>(by) * cx);
+}
+inline bool faces_viewer(const Vertex* a, const Vertex* b, const Vertex* c, int sense) {
+  const float y = face_orientation(a, b, c);
+  return sense < 0 ? y > 0.0f : y < 0.0f;
+}
 
 // a + step, wrapped by the float -6.2800002 once the sum reaches 6.28.
 float advance_angle(float a, float step);

@@ -100,13 +100,15 @@ void rotozoom_keyed(const uint8_t* source, uint8_t* dest, uint8_t key, int32_t a
     const int32_t row_c = (c * j) >> 10;
     uint8_t* out = dest + (j + 100) * 320 + 160;
     for (int32_t i = -half_width; i < half_width; ++i) {
+      // Only pixels holding the key change, so the others are passed over
+      // before their picture position is computed.
+      if (out[i] != key) continue;
       const int32_t sx = ((col_c[i + 160] - row_s) * z) >> 10;
       const int32_t sy = (z * (col_s[i + 160] + row_c)) >> 10;
       // The window leaves out the picture's first two columns and rows.
       if (sx <= -159 || sx >= 160 || sy <= -99 || sy >= 100) continue;
       const uint8_t p = source[(sy + 100) * 320 + sx + 160];
-      if (p == 0) continue;
-      if (out[i] == key) out[i] = p;
+      if (p != 0) out[i] = p;
     }
   }
 }
