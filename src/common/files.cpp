@@ -65,7 +65,15 @@ std::string resolve_data_path(const char* dos_name) {
 FILE* open_data_file(const char* dos_name, const char* mode) {
   std::string path = resolve_data_path(dos_name);
   if (path.empty()) return nullptr;
-  return std::fopen(path.c_str(), mode);
+  FILE* f = std::fopen(path.c_str(), mode);
+  // A folder does not open as a file on DOS; here fopen takes it, and its
+  // end lies at the largest offset there is.
+  struct stat st;
+  if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
 }
 
 }  // namespace vexil

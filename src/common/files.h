@@ -17,7 +17,8 @@ const char* data_dir();
 // an empty string.
 std::string resolve_data_path(const char* dos_name);
 
-// fopen of resolve_data_path(dos_name); null when it cannot be opened.
+// fopen of resolve_data_path(dos_name); null when it cannot be opened or
+// names a folder.
 FILE* open_data_file(const char* dos_name, const char* mode);
 
 }  // namespace vexil
