@@ -30,7 +30,7 @@ for _ in 1 2 3; do
   if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
 done
 record=$(seconds "${vexil[@]}" -record "$work/show.mp4")
-alone=$("$BUILD_DIR/bench_capture" "$BUILD_DIR/data" 2>&1 | awk '/^encoder-alone/ {print $3}')
+alone=$("$BUILD_DIR/bench/bench_capture" "$BUILD_DIR/data" 2>&1 | awk '/^encoder-alone/ {print $3}')
 
 printf 'show: %d ticks, %.1f s\n' "$ticks" "$show"
 printf 'headless on core %s: %.2f s, %.1f x real time (target 100 x)\n' "$CORE" "$best" "$(calc "$show / $best")"
