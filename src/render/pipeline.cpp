@@ -36,56 +36,16 @@ void clear_zbuffer() {
   std::memset(zbuffer, 0xFF, static_cast<size_t>(bytes));
 }
 
-namespace {
-
-// Cosine and sine of the angle last used in one place of a rotation: a
-// scene turns every vertex of an object by the same angles, so each place
-// keeps its last pair instead of taking both again per vertex. Places 0-2
-// are the steps of rotate_zyx, 3-5 those of rotate_yzx, so that a scene
-// turning positions and normals by different angles keeps both.
-struct AngleCache {
-  uint32_t bits;
-  bool valid;
-  double c, s;
-};
 AngleCache angle_cache[6];
 
-void cos_sin(AngleCache* cache, float angle, double* c, double* s) {
-  uint32_t bits;
-  std::memcpy(&bits, &angle, 4);
-  if (!cache->valid || cache->bits != bits) {
-    cache->bits = bits;
-    cache->valid = true;
-    cache->c = std::cos(static_cast<double>(angle));
-    cache->s = std::sin(static_cast<double>(angle));
-  }
-  *c = cache->c;
-  *s = cache->s;
+void fill_angle_cache(AngleCache* cache, float angle, uint32_t bits) {
+  cache->bits = bits;
+  cache->valid = true;
+  cache->c = std::cos(static_cast<double>(angle));
+  cache->s = std::sin(static_cast<double>(angle));
 }
 
-// One rotation step of the sign table: (a, b) -> (a c - b s, a s + b c),
-// in double, each new coordinate stored as a float.
-void rotate_pair(float* a, float* b, float angle, AngleCache* cache) {
-  double c, s;
-  cos_sin(cache, angle, &c, &s);
-  const double a0 = *a;
-  const double b0 = *b;
-  *a = static_cast<float>(a0 * c - b0 * s);
-  *b = static_cast<float>(a0 * s + b0 * c);
-}
-
-// About y the pair is (x, z) with the other sign: (x c + z s, -x s + z c),
-// which is rotate_pair on (z, x).
-// `place` picks the step's cache.
-void rotate_y(Vec3* p, float angle, int place) {
-  rotate_pair(&p->z, &p->x, angle, &angle_cache[place]);
-}
-void rotate_z(Vec3* p, float angle, int place) {
-  rotate_pair(&p->x, &p->y, angle, &angle_cache[place]);
-}
-void rotate_x(Vec3* p, float angle, int place) {
-  rotate_pair(&p->y, &p->z, angle, &angle_cache[place]);
-}
+namespace {
 
 double dot(Vec3 a, Vec3 b) { return vec_dot(a, b); }
 
@@ -104,20 +64,6 @@ Vec3 cross(Vec3 a, Vec3 b) {
 }
 
 }  // namespace
-
-Vec3 rotate_zyx(Vec3 p, float az, float ay, float ax) {
-  rotate_z(&p, az, 0);
-  rotate_y(&p, ay, 1);
-  rotate_x(&p, ax, 2);
-  return p;
-}
-
-Vec3 rotate_yzx(Vec3 p, float ay, float az, float ax) {
-  rotate_y(&p, ay, 3);
-  rotate_z(&p, az, 4);
-  rotate_x(&p, ax, 5);
-  return p;
-}
 
 CameraBasis camera_from_frame(const CameraFrame* frame) {
   const Vec3 d{frame->tx - frame->px, frame->ty - frame->py, frame->tz - frame->pz};

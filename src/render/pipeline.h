@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/numeric.h"
 #include "render/types.h"
@@ -28,10 +29,54 @@ extern int32_t clip_bottom;
 // Fills the first zbuffer_bytes bytes of zbuffer with 0xFF (a NaN per entry).
 void clear_zbuffer();
 
+// Cosine and sine of the angle last used in one place of a rotation: a
+// scene turns every vertex of an object by the same angles, so each place
+// keeps its last pair instead of taking both again per vertex. Places 0-2
+// are the steps of rotate_zyx, 3-5 those of rotate_yzx, so that a scene
+// turning positions and normals by different angles keeps both.
+struct AngleCache {
+  uint32_t bits;
+  bool valid;
+  double c, s;
+};
+extern AngleCache angle_cache[6];
+// Takes cos and sin of the angle in double into the cache.
+void fill_angle_cache(AngleCache* cache, float angle, uint32_t bits);
+
+inline void cached_cos_sin(AngleCache* cache, float angle, double* c, double* s) {
+  uint32_t bits;
+  std::memcpy(&bits, &angle, 4);
+  if (!cache->valid || cache->bits != bits) fill_angle_cache(cache, angle, bits);
+  *c = cache->c;
+  *s = cache->s;
+}
+
+// One rotation step of the sign table: (a, b) -> (a c - b s, a s + b c),
+// in double, each new coordinate stored as a float. About y the pair is
+// (z, x), which gives (x c + z s, -x s + z c) for (x, z).
+inline void rotate_pair(float* a, float* b, float angle, AngleCache* cache) {
+  double c, s;
+  cached_cos_sin(cache, angle, &c, &s);
+  const double a0 = *a;
+  const double b0 = *b;
+  *a = static_cast<float>(a0 * c - b0 * s);
+  *b = static_cast<float>(a0 * s + b0 * c);
+}
+
 // Rotate about z, then y, then x (positions and the light).
-Vec3 rotate_zyx(Vec3 p, float az, float ay, float ax);
+inline Vec3 rotate_zyx(Vec3 p, float az, float ay, float ax) {
+  rotate_pair(&p.x, &p.y, az, &angle_cache[0]);
+  rotate_pair(&p.z, &p.x, ay, &angle_cache[1]);
+  rotate_pair(&p.y, &p.z, ax, &angle_cache[2]);
+  return p;
+}
 // Rotate about y, then z, then x (normals for environment mapping).
-Vec3 rotate_yzx(Vec3 p, float ay, float az, float ax);
+inline Vec3 rotate_yzx(Vec3 p, float ay, float az, float ax) {
+  rotate_pair(&p.z, &p.x, ay, &angle_cache[3]);
+  rotate_pair(&p.x, &p.y, az, &angle_cache[4]);
+  rotate_pair(&p.y, &p.z, ax, &angle_cache[5]);
+  return p;
+}
 
 CameraBasis camera_from_frame(const CameraFrame* frame);
 
