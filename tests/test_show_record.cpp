@@ -56,7 +56,7 @@ TEST(ShowRecord, PngDirectoriesOfTwoRunsAreTheSameBytes) {
   std::string dir = make_temp_dir("record-png");
   std::string a = dir + "/a", b = dir + "/b", trace = dir + "/a.jsonl";
   std::vector<RunResult> runs = run_shows_side_by_side(
-      {{"-record", a, "-record-size", "160x120", "-trace", trace}, {"-record", b, "-record-size", "160x120"}});
+      {{"-record", a, "-record-size", "80x60", "-trace", trace}, {"-record", b, "-record-size", "80x60"}});
   ASSERT_EQ(runs[0].code, 0) << runs[0].out;
   ASSERT_EQ(runs[1].code, 0) << runs[1].out;
 

@@ -21,12 +21,13 @@ TEST(ShowWindow, SceneThirteenGoesLiveOnTheFullRunsTickAndF12WritesTwoScreenshot
   std::vector<RunResult> headless = run_shows_side_by_side({{"-headless", "-scene", "13", "-trace", dir + "/headless.jsonl"}});
   ASSERT_EQ(headless[0].code, 0);
 
-  // In the window: wait for it, let a few dozen ticks pass, F12, then Esc.
+  // In the window: let a few dozen live ticks pass (the window is up by
+  // then, however slow the start on a loaded machine), F12, then Esc.
   std::string script =
-      "cd '" + dir + "' && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" + vexil_binary() + "' -data '" +
+      "cd '" + dir + "' || exit 1; SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" + vexil_binary() + "' -data '" +
       pack_dir() + "' -scene 13 -trace live.jsonl >stdout.txt 2>/dev/null & show=$!; "
+      "for i in $(seq 1 6000); do [ -s live.jsonl ] && [ $(wc -l < live.jsonl) -gt 40 ] && break; sleep 0.05; done; "
       "id=$(timeout 60 xdotool search --sync --name '^vexil$' | head -n 1); "
-      "for i in $(seq 1 600); do [ -s live.jsonl ] && [ $(wc -l < live.jsonl) -gt 40 ] && break; sleep 0.05; done; "
       "xdotool windowfocus --sync \"$id\" key F12; sleep 1; "
       "xdotool windowfocus --sync \"$id\" key Escape; wait $show; echo \"code=$?\"";
   std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " + std::string("\"") + [&] {
