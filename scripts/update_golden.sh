@@ -21,4 +21,6 @@ rm -f tests/golden/*.png
 grep '^tick ' tests/golden/show.txt | while read -r _ tick _ _ _ _ _ _ _ png; do
   cp "$frames/show/$(printf 'frame_%06d.png' "$tick")" "tests/golden/$png"
 done
-echo "update_golden: tests/golden/ rewritten from $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src tools || echo ' with uncommitted changes'); look at the PNGs, then commit with the reason" >&2
+rev=$(git rev-parse --short HEAD 2>/dev/null || echo "an export")
+dirty=$(git diff --quiet HEAD -- src tools 2>/dev/null || echo " with uncommitted changes")
+echo "update_golden: tests/golden/ rewritten from $rev$dirty; look at the PNGs, then commit with the reason" >&2
