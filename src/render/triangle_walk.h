@@ -18,12 +18,15 @@ inline int32_t div_trunc(int32_t a, int32_t b) {
 }
 
 // Reciprocals for exact division by the small positive counts of rows and
-// span pixels: for 0 <= a < 2^31 and 1 <= n <= 1024, with l = ceil(log2 n)
-// and m = ceil(2^(31 + l) / n), a / n = (a * m) >> (31 + l) exactly.
+// span pixels: for 1 <= n <= 1024, with l = ceil(log2 n), s = 31 + l and
+// m = floor(2^s / n) + 1 (never exactly 2^s / n), the product a * m / 2^s
+// exceeds a / n by more than 0 and at most 1 / n. So for 0 <= a < 2^31,
+// floor(a * m / 2^s) = a / n, and for -2^31 <= a < 0 the floor of the
+// negative product is one below the quotient truncated toward zero.
 constexpr int32_t RECIPROCAL_COUNTS = 1024;
 
 struct Reciprocal {
-  uint64_t m;
+  int64_t m;
   int shift;
 };
 
@@ -36,8 +39,8 @@ constexpr ReciprocalTable make_reciprocals() {
   for (int32_t n = 1; n <= RECIPROCAL_COUNTS; ++n) {
     int l = 0;
     while ((int64_t{1} << l) < n) ++l;
-    const uint64_t p = uint64_t{1} << (31 + l);
-    t.entry[n] = Reciprocal{(p + static_cast<uint64_t>(n) - 1) / static_cast<uint64_t>(n), 31 + l};
+    const int64_t p = int64_t{1} << (31 + l);
+    t.entry[n] = Reciprocal{p / n + 1, 31 + l};
   }
   return t;
 }
@@ -59,12 +62,11 @@ inline CountDivisor count_divisor(int32_t n) {
 }
 
 // div_trunc(a, d.n), without a divide instruction for small counts. The
-// reciprocal holds for |a| up to 2^31, so INT_MIN takes it as well.
+// product stays below 2^63 in size for every int a, INT_MIN included.
 inline int32_t divide(int32_t a, const CountDivisor& d) {
   if (d.fast) {
-    const uint64_t magnitude = static_cast<uint64_t>(a < 0 ? -int64_t{a} : int64_t{a});
-    const int32_t q = static_cast<int32_t>((magnitude * d.r.m) >> d.r.shift);
-    return a < 0 ? wrap_sub(0, q) : q;
+    const int64_t floor_q = (int64_t{a} * d.r.m) >> d.r.shift;
+    return static_cast<int32_t>(floor_q + (a < 0 ? 1 : 0));
   }
   return div_trunc(a, d.n);
 }
