@@ -213,7 +213,7 @@ TEST(SpineExits, StopSignalsTakeTheEscPathAtAnyTime) {
   const Case cases[] = {{SIGTERM, "please read"}, {SIGINT, "Initializing qvRender"}, {SIGHUP, ".ok"}};
   for (const Case& c : cases) {
     bool sent = false;
-    RunResult r = run_program({vexil_binary(), "-headless", "-data", dir}, "", {}, 60,
+    RunResult r = run_program({vexil_binary(), "-headless", "-data", dir}, "", {}, 900,
                               [&](pid_t pid, const std::string& out) {
                                 if (!sent && out.find(c.after) != std::string::npos) {
                                   kill(pid, c.signal);

@@ -47,9 +47,11 @@ struct RunResult {
 // Starts `argv` (argv[0] the program) with stdin from /dev/null, stderr to
 // /dev/null, in `cwd` when given, with `env` entries added ("NAME=value").
 // `on_output` is called with the output so far each time more arrives; it
-// may send the child a signal through the pid given.
+// may send the child a signal through the pid given. The timeout only guards
+// against a hang: a whole show under the sanitizers on a busy machine takes
+// minutes.
 inline RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd = "",
-                             const std::vector<std::string>& env = {}, double timeout_s = 60,
+                             const std::vector<std::string>& env = {}, double timeout_s = 900,
                              const std::function<void(pid_t, const std::string&)>& on_output = {}) {
   RunResult result;
   int pipe_fd[2];
