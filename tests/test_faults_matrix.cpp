@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +85,8 @@ struct Case {
   int code = -1;
   int signal = 0;
   bool timed_out = false;
-  double seconds = 0;
+  double seconds = 0;      // wall time
+  double cpu_seconds = 0;  // user and system time of the show's process
   std::string out, err;
 };
 
@@ -247,8 +249,32 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+// CPU seconds a running child has used so far (all its threads).
+double cpu_so_far(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t paren = text.rfind(')');
+  if (paren == std::string::npos) return 0;
+  std::istringstream fields(text.substr(paren + 2));
+  std::string field;
+  double ticks = 0;
+  // After the name: state is field 3, utime and stime fields 14 and 15.
+  for (int n = 3; n <= 15 && fields >> field; ++n)
+    if (n >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// How long a run may take: a show in an endless loop is stopped by its CPU
+// time, one that waits for ever by the wall clock, which allows for a machine
+// that is shared (a sanitizer run on a busy machine takes many times its
+// CPU time).
+struct Limits {
+  double cpu_s;
+  double wall_s;
+};
+
 // The cases as child processes, `workers` at a time.
-void run_pool(std::vector<Case*> cases, unsigned workers, double timeout_s) {
+void run_pool(std::vector<Case*> cases, unsigned workers, Limits limits) {
   struct Running {
     Case* c;
     pid_t pid;
@@ -259,6 +285,9 @@ void run_pool(std::vector<Case*> cases, unsigned workers, double timeout_s) {
   while (next < cases.size() || !running.empty()) {
     while (next < cases.size() && running.size() < workers) {
       Case* c = cases[next++];
+      // Every case has its own directory under the build tree; the pool
+      // removes its data there afterwards, so an empty name is refused.
+      if (c->dir.empty()) continue;
       make_case_dir(c);
       std::string data = c->dir + "/data", out = c->dir + "/stdout", err = c->dir + "/stderr";
       pid_t pid = fork();
@@ -279,11 +308,12 @@ void run_pool(std::vector<Case*> cases, unsigned workers, double timeout_s) {
     for (size_t i = 0; i < running.size();) {
       Running& r = running[i];
       int status = 0;
-      pid_t done = waitpid(r.pid, &status, WNOHANG);
+      rusage usage = {};
+      pid_t done = wait4(r.pid, &status, WNOHANG, &usage);
       double age = std::chrono::duration<double>(Clock::now() - r.start).count();
-      if (done == 0 && age > timeout_s) {
+      if (done == 0 && (age > limits.wall_s || cpu_so_far(r.pid) > limits.cpu_s)) {
         kill(r.pid, SIGKILL);
-        waitpid(r.pid, &status, 0);
+        wait4(r.pid, &status, 0, &usage);
         r.c->timed_out = true;
         done = r.pid;
       }
@@ -294,6 +324,8 @@ void run_pool(std::vector<Case*> cases, unsigned workers, double timeout_s) {
       Case* c = r.c;
       c->ran = true;
       c->seconds = age;
+      c->cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
       if (WIFEXITED(status)) c->code = WEXITSTATUS(status);
       if (WIFSIGNALED(status)) c->signal = WTERMSIG(status);
       c->out = slurp(c->dir + "/stdout");
@@ -401,7 +433,7 @@ void write_table(const std::vector<Case>& cases, const std::string& note, const 
   // The summary: how many runs ended each way.
   std::map<std::string, int> ends;
   int failures = 0;
-  double longest = 0;
+  double longest = 0, most_cpu = 0;
   for (const Case& c : cases) {
     if (!c.ran) continue;
     std::string s = cell(c);
@@ -409,10 +441,11 @@ void write_table(const std::vector<Case>& cases, const std::string& note, const 
          (c.ending == END_FATAL ? "fatal" : c.ending == END_MUSIC ? "music" : "closing")]++;
     failures += verdict(c).empty() ? 0 : 1;
     longest = std::max(longest, c.seconds);
+    most_cpu = std::max(most_cpu, c.cpu_seconds);
   }
   t << "\nruns by exit code and ending:";
   for (const auto& [k, n] : ends) t << " " << k << " x" << n << ";";
-  t << "\nfailures: " << failures << "; longest run " << longest << " s\n";
+  t << "\nfailures: " << failures << "; longest run " << longest << " s; most CPU " << most_cpu << " s\n";
 }
 
 TEST(FaultsMatrix, ThePackHoldsEveryFileTheStartUpLoads) {
@@ -440,32 +473,42 @@ TEST(FaultsMatrix, EveryDamagedFileEndsTheShowItsOwnWay) {
   Case intact;
   intact.dir = root + "/intact";
   fs::create_directories(intact.dir);
-  run_pool({&intact}, 1, 900);
+  run_pool({&intact}, 1, Limits{900, 3600});
   ASSERT_EQ(verdict(intact), "") << intact.out << intact.err;
 
   std::vector<Case> cases;
   for (const std::string& file : pack_files()) add_cases(file, &cases);
   std::string note;
   choose_sample(&cases, cores, &note);
+  // VEXIL_FAULTS_ONLY names a file of "FILE FAULT" lines: only those cases
+  // run (to run again what failed).
+  if (std::string only = env_or("VEXIL_FAULTS_ONLY", ""); !only.empty()) {
+    std::string wanted = slurp(only);
+    for (Case& c : cases)
+      c.sampled_out = wanted.find(c.file + " " + FAULT_NAMES[c.fault] + "\n") == std::string::npos;
+    note += "; only the cases listed in " + only;
+  }
   size_t runs = 0;
   for (size_t i = 0; i < cases.size(); ++i) {
     if (cases[i].sampled_out) continue;
     cases[i].dir = root + "/case" + std::to_string(i);
     fs::create_directories(cases[i].dir);
+    // What the directory stands for, should the run be looked at by hand.
+    std::ofstream(cases[i].dir + "/case") << cases[i].file << " " << FAULT_NAMES[cases[i].fault] << "\n";
     ++runs;
   }
-  double timeout = std::max(120.0, 6 * intact.seconds);
-  std::printf("[ matrix   ] %zu runs on %u workers; the intact show took %.1f s; %s\n", runs, workers,
-              intact.seconds, note.c_str());
+  Limits limits{std::max(60.0, 6 * intact.cpu_seconds), std::max(600.0, 25 * intact.seconds)};
+  std::printf("[ matrix   ] %zu runs on %u workers; the intact show took %.1f s (%.1f s CPU); %s\n", runs,
+              workers, intact.seconds, intact.cpu_seconds, note.c_str());
   std::fflush(stdout);
   std::vector<Case*> pointers;
   // The costly runs first, so the short ones fill the pool at the end.
   for (Case& c : cases)
     if (c.full_show && !c.sampled_out) pointers.push_back(&c);
   for (Case& c : cases)
-    if (!c.full_show) pointers.push_back(&c);
+    if (!c.full_show && !c.sampled_out) pointers.push_back(&c);
   auto start = Clock::now();
-  run_pool(pointers, workers, timeout);
+  run_pool(pointers, workers, limits);
   double wall = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::string table = build_dir() + "/faults-matrix.md";
