@@ -324,15 +324,23 @@ TEST_F(FillTest, TexelZeroIsDrawn) {
   EXPECT_GT(zero, 500);
 }
 
-TEST_F(FillTest, TexelReadsClampToTheEdgeTexel) {
+TEST_F(FillTest, TexelReadsKeepTheAddressInsideTheTexture) {
+  // The texel read is byte u + v * width, as the original addressed it: a
+  // coordinate past a row's end reads on into the next row; only an address
+  // outside the texture is held to its first or last byte.
   struct {
     int width;
     int u, v;
-    int eu, ev;
+    int index;
   } cases[] = {
-      {256, -1, 10, 0, 10},     {256, 300, 10, 255, 10},  {256, 5, -7, 5, 0},
-      {256, 5, 900, 5, 255},    {128, 200, 200, 127, 127}, {320, 400, 250, 319, 199},
-      {320, -3, 150, 0, 150},
+      {256, -1, 10, 2559},      // the last texel of row 9
+      {256, 300, 10, 2860},     // into row 11
+      {256, 5, -7, 0},          // before the texture
+      {256, 5, 900, 65535},     // past its end
+      {128, 200, 200, 16383},
+      {320, 400, 250, 63999},
+      {320, -3, 150, 47997},
+      {256, 255, 255, 65535},   // the last texel itself
   };
   for (const auto& t : cases) {
     SetUp();
@@ -340,7 +348,7 @@ TEST_F(FillTest, TexelReadsClampToTheEdgeTexel) {
     std::vector<uint8_t> tex(bytes);
     for (int i = 0; i < bytes; ++i) tex[i] = static_cast<uint8_t>(1 + (i % t.width) * 3 + (i / t.width) * 7);
     span_textured_z(0, 0, 0, t.u, t.v, t.u, t.v, t.width, tex.data(), page, 0, 0, 0);
-    EXPECT_EQ(page[0], tex[t.eu + t.ev * t.width]) << t.width << " " << t.u << " " << t.v;
+    EXPECT_EQ(page[0], tex[t.index]) << t.width << " " << t.u << " " << t.v;
   }
 }
 
@@ -407,9 +415,9 @@ TEST_F(FillTest, LongSpansReadTheSameTexelsInsideAndAtTheEdges) {
     span_textured_z(9, 0, 99, t.ul, t.v, t.ur, t.v, 100, tex.data(), page, 0, 0, 0);
     const int du = ((t.ur - t.ul) * 256) / 100;
     for (int x = 0; x < 100; ++x) {
-      const int u = std::clamp((t.ul * 256 + x * du) >> 8, 0, 99);
-      const int v = std::clamp(t.v, 0, 99);
-      ASSERT_EQ(page[9 * 320 + x], tex[u + v * 100]) << t.ul << ".." << t.ur << " x " << x;
+      const int address = ((t.ul * 256 + x * du) >> 8) + t.v * 100;
+      ASSERT_EQ(page[9 * 320 + x], tex[std::clamp(address, 0, 100 * 100 - 1)])
+          << t.ul << ".." << t.ur << " x " << x;
     }
   }
 }

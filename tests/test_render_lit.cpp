@@ -77,7 +77,8 @@ TEST_F(LitTest, TexelCoordinatesAreClamped) {
       {"negative v is used as 0", &by_v, 5, -9, 0},
       {"negative u is used as 0", &by_u, -7, 5, 0},
       {"u within the texture", &by_u, 77, 5, 77},
-      {"u past the last column stays in the row", &by_u, 300, 5, 255},
+      // 300 + 5 * 256 is texel 44 of row 6, the byte the original read.
+      {"u past the last column reads on into the next row", &by_u, 300, 5, 44},
   };
   for (const auto& t : cases) {
     SetUp();
@@ -90,9 +91,10 @@ TEST_F(LitTest, SmallTextureReadsStayInside) {
   table_shows_texel();
   std::vector<uint8_t> tex(128 * 128);
   for (int i = 0; i < 128 * 128; ++i) tex[i] = static_cast<uint8_t>((i / 128) ^ ((i % 128) << 1));
-  // v = 150 passes the clamp to 200 but lies below the last row, 127.
+  // v = 150 passes the clamp to 200 but lies below the last row, 127: the
+  // address is held to the texture's last byte.
   span_textured_lit_z(0, 0, 0, 20, 150, 0, 20, 150, 0, 128, tex.data(), page, 0, 0);
-  EXPECT_EQ(page[0], tex[20 + 127 * 128]);
+  EXPECT_EQ(page[0], tex[128 * 128 - 1]);
 }
 
 TEST_F(LitTest, BottomClipBoundIsExclusive) {

@@ -42,14 +42,12 @@ void model_lit_span(int y, int xl, int xr, int ul, int vl, int sl, int ur, int v
   const int64_t rows = tex_width == 320 ? 200 : tex_width;
   for (int x = xl; x <= xr; ++x) {
     if (clip_left <= x && x <= clip_right && 0 <= x && x <= 319) {
-      // The filler's own clamp to 320 and 200; then, for textures smaller
-      // than that, the texture's own last column and row.
-      int64_t U = clamp64(u >> 8, 0, 320);
-      int64_t V = clamp64(v >> 8, 0, 200);
+      // The filler's own clamp to 320 and 200, then the address the
+      // original read, held inside textures smaller than that.
+      const int64_t U = clamp64(u >> 8, 0, 320);
+      const int64_t V = clamp64(v >> 8, 0, 200);
       const int64_t S = clamp64(s >> 8, 0, 255);
-      U = std::min<int64_t>(U, tex_width - 1);
-      V = std::min<int64_t>(V, rows - 1);
-      const uint8_t t = texture[U + V * tex_width];
+      const uint8_t t = texture[clamp64(U + V * tex_width, 0, tex_width * rows - 1)];
       float& stored = depth[y * 320 + x];
       if (!(static_cast<double>(z) >= static_cast<double>(stored))) {
         dest[y * 320 + x] = light_table[t * 256 + S];

@@ -114,7 +114,8 @@ void ref_span_gouraud(RefPage* pg, const RefClip& c, int32_t y, int32_t xl, int3
   }
 }
 
-// Texel reads clamp each coordinate to the texture, as the fillers choose to.
+// Texel reads take byte u + v * width as the original addressed it, held to
+// the texture's first or last byte only when that address lies outside it.
 void ref_span_textured(RefPage* pg, const RefClip& c, int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl,
                        int32_t ur, int32_t vr, int32_t zl, int32_t zr, int32_t width, int32_t rows,
                        const uint8_t* texture, bool blend) {
@@ -132,9 +133,8 @@ void ref_span_textured(RefPage* pg, const RefClip& c, int32_t y, int32_t xl, int
         if (blend) {
           pg->pixels[p] = light_table[pg->pixels[p] * 256 + 220];
         } else {
-          const int32_t tu = std::clamp(u >> 8, 0, width - 1);
-          const int32_t tv = std::clamp(v >> 8, 0, rows - 1);
-          pg->pixels[p] = texture[tu + tv * width];
+          const int64_t address = int64_t{u >> 8} + int64_t{v >> 8} * width;
+          pg->pixels[p] = texture[std::clamp<int64_t>(address, 0, int64_t{width} * rows - 1)];
         }
         pg->depth[p] = static_cast<float>(z);
       }

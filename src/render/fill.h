@@ -17,7 +17,7 @@ void span_gouraud_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, i
                     int32_t sr, uint8_t* dest);
 
 // Affine textured and light-table blended, depth-buffered. tex_width is the
-// texture's row length; reads are clamped inside the texture (see below).
+// texture's row length; the texel address is kept inside the texture (see below).
 void fill_tri_textured_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1, int32_t y1,
                          int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
                          int32_t tex_width, const uint8_t* texture, int32_t spare, int32_t z0,
@@ -57,7 +57,7 @@ void swap_int(int32_t* a, int32_t* b);
 
 // Byte size the fillers assume for a texture of a row width: a width of 320
 // is a 320x200 page, other widths are square textures (128 -> 16384,
-// 256 -> 65536). Texel reads are clamped to the edge texel inside it.
+// 256 -> 65536). A texel address outside it is held to its first or last byte.
 int32_t texture_bytes_for_width(int32_t tex_width);
 
 }  // namespace vexil

@@ -1,4 +1,4 @@
-// Texel reads of the fillers, clamped to the edge texel inside the texture.
+// Texel reads of the fillers: the address the original computed, kept inside the texture.
 #pragma once
 
 #include <algorithm>
@@ -17,30 +17,43 @@ inline int32_t texture_rows_for_width(int32_t tex_width) {
   return tex_width == SCREEN_W ? SCREEN_H : tex_width;
 }
 
-// The largest texel coordinates a filler may read from one texture.
+// How a filler addresses one texture.
 struct TextureBounds {
   int32_t width;
-  int32_t max_u;
-  int32_t max_v;
-  bool empty;  // no texel at all: nothing may be read
+  int32_t cap_u;  // the filler's own clamp of u to 0..cap_u (INT32_MAX: none)
+  int32_t cap_v;  // the same for v
+  int32_t max_u;  // the last column that is inside both the caps and the texture
+  int32_t max_v;  // the last row likewise
+  int64_t size;   // bytes of the texture
+  bool empty;     // no texel at all: nothing may be read
 };
 
-// cap_u and cap_v are the filler's own clamp bounds, if any; the texture's
-// last column and row bound the coordinates as well.
+// cap_u and cap_v are the filler's own clamp bounds (the lit filler's 320
+// and 200), or INT32_MAX for a filler that uses its coordinates as they are.
 inline TextureBounds texture_bounds(int32_t tex_width, int32_t cap_u, int32_t cap_v) {
   TextureBounds tb;
   tb.width = tex_width;
+  tb.cap_u = cap_u;
+  tb.cap_v = cap_v;
   tb.empty = tex_width <= 0;
   tb.max_u = tb.empty ? 0 : std::min(tex_width - 1, cap_u);
   tb.max_v = tb.empty ? 0 : std::min(texture_rows_for_width(tex_width) - 1, cap_v);
+  tb.size = tb.empty ? 0 : int64_t{tex_width} * texture_rows_for_width(tex_width);
   return tb;
 }
 
-// Index of the texel (u, v), each coordinate clamped to 0..max.
+// Index of the texel (u, v). The original read byte u + v * width wherever
+// that lay, so a coordinate a texel past the edge (u = 256 on a 256-wide
+// texture, an environment coordinate of -1) read the neighbouring row's
+// texel: that byte is read here too. Only an address outside the texture,
+// which the original read from memory beyond it, is held to the first or
+// last texel.
 inline size_t texel_index(const TextureBounds& tb, int32_t u, int32_t v) {
-  const int32_t cu = std::clamp(u, 0, tb.max_u);
-  const int32_t cv = std::clamp(v, 0, tb.max_v);
-  return static_cast<size_t>(cu) + static_cast<size_t>(cv) * static_cast<size_t>(tb.width);
+  int64_t cu = u, cv = v;
+  if (tb.cap_u != INT32_MAX) cu = std::clamp(u, 0, tb.cap_u);
+  if (tb.cap_v != INT32_MAX) cv = std::clamp(v, 0, tb.cap_v);
+  const int64_t index = cu + cv * tb.width;
+  return static_cast<size_t>(std::clamp<int64_t>(index, 0, tb.size - 1));
 }
 
 // Whether a span value starting at `start` (256ths) stays within texels
