@@ -1,7 +1,9 @@
 // Song position and row through the sound kit on the virtual clock, against the module's own timing and libxmp.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 #include <xmp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -256,6 +258,60 @@ TEST(MusicPositions, TheAudioObserverGetsExactlyEachTicksFrames) {
   platform_set_audio_observer(nullptr);
   EXPECT_EQ(g_observed_calls, 700);
   EXPECT_EQ(g_observed_frames, frames_after_tick(700));
+}
+
+// The module rendered straight by the player, stereo at the kit's rate with
+// no dither, with the given resampler length (0: the player's default).
+std::vector<int16_t> player_render(const std::string& path, int64_t frames, int filter_length) {
+  std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 0);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_NE(f, nullptr) << path;
+  if (f == nullptr) return out;
+  std::vector<char> bytes(1 << 20);
+  size_t size = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  openmpt_module* mod = openmpt_module_create_from_memory2(
+      bytes.data(), size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(mod, nullptr);
+  if (mod == nullptr) return out;
+  openmpt_module_set_repeat_count(mod, -1);
+  openmpt_module_ctl_set_integer(mod, "dither", 0);
+  if (filter_length != 0)
+    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
+                                    filter_length);
+  for (int64_t done = 0; done < frames;) {
+    size_t n = static_cast<size_t>(std::min<int64_t>(frames - done, 4096));
+    done += static_cast<int64_t>(
+        openmpt_module_read_interleaved_stereo(mod, RATE, n, out.data() + done * 2));
+  }
+  openmpt_module_destroy(mod);
+  return out;
+}
+
+std::vector<int16_t> g_observed_samples;
+
+TEST(MusicPositions, HeardAudioIsTheFullMixAndUnheardAudioKeepsTheSongsSteps) {
+  // With nobody listening the kit mixes a cheaper way; the song must meet
+  // the same rows on the same ticks, and what a listener gets must be the
+  // player's own full mix.
+  set_data_dir((testdata_dir() + "/xm").c_str());
+  const char* file = "test_test.xm";
+  const int ticks = 700;
+  g_observed_samples.clear();
+  platform_set_audio_observer([](const int16_t* samples, int frames) {
+    g_observed_samples.insert(g_observed_samples.end(), samples, samples + frames * 2);
+  });
+  std::vector<Step> heard = play_ticks(file, ticks);
+  platform_set_audio_observer(nullptr);
+  std::vector<Step> unheard = play_ticks(file, ticks);
+  EXPECT_EQ(heard, unheard);
+
+  const std::string path = testdata_dir() + "/xm/" + file;
+  const int64_t frames = frames_after_tick(ticks);
+  ASSERT_EQ(static_cast<int64_t>(g_observed_samples.size()), frames * 2);
+  EXPECT_TRUE(g_observed_samples == player_render(path, frames, 0));
+  // The cheaper mix is audibly another one, so the comparison above tells.
+  EXPECT_FALSE(g_observed_samples == player_render(path, frames, 1));
 }
 
 TEST(MusicPositions, TheSilentDeviceAdvancesTheSongInRealTime) {

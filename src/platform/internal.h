@@ -19,6 +19,8 @@ bool keyboard_is_hooked();
 // observer and the test backend get the page and DAC shown.
 void tick_boundary();
 void deliver_audio(const int16_t* interleaved_stereo, int frames);
+// Whether deliver_audio hands the samples to anybody (an observer, no fast-forward).
+bool audio_is_heard();
 
 // Timer service, used by the sound kit to keep its clock running while it plays.
 void timer_wake();

@@ -166,6 +166,8 @@ void tick_boundary() {
   observed = tick;
 }
 
+bool audio_is_heard() { return !g_fast_forward.load() && g_audio_observer != nullptr; }
+
 void deliver_audio(const int16_t* interleaved_stereo, int frames) {
   if (g_fast_forward.load()) return;  // rendered and dropped
   if (g_audio_observer != nullptr && frames > 0) g_audio_observer(interleaved_stereo, frames);

@@ -25,6 +25,9 @@ namespace vexil {
 // The whole module in memory, ready to play.
 struct SoundModule {
   openmpt_module* mod;
+  bool draft;              // mixing for nobody: nearest-sample resampling, no volume ramps
+  int32_t filter_length;   // the player's own resampler, restored when the song is heard
+  int32_t volume_ramping;  // likewise its volume ramps
 };
 
 int sound_error = 0;
@@ -152,6 +155,20 @@ bool xm_structure_ok(const uint8_t* data, size_t size) {
   return true;
 }
 
+// Audio that nobody hears (a headless run that records nothing, or the
+// fast-forward before a scene) is mixed with the nearest sample and without
+// volume ramps, three times as fast. Only the samples differ: the player steps
+// its rows on the same frames whatever it mixes with, so the song positions
+// are those of the full mix on every tick.
+void set_draft(SoundModule* module, bool draft) {
+  if (module->draft == draft) return;
+  module->draft = draft;
+  openmpt_module_set_render_param(module->mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
+                                  draft ? 1 : module->filter_length);
+  openmpt_module_set_render_param(module->mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
+                                  draft ? 0 : module->volume_ramping);
+}
+
 void render_frames(openmpt_module* mod, int16_t* out, int frames) {
   if (g_stereo) {
     size_t got = openmpt_module_read_interleaved_stereo(mod, g_rate, static_cast<size_t>(frames), out);
@@ -184,6 +201,7 @@ void audio_callback(void*, Uint8* stream, int len) {
     std::memset(stream, 0, static_cast<size_t>(len));
     return;
   }
+  set_draft(g_playing, false);
   for (int done = 0; done < frames;) {
     int n = frames - done < DEVICE_CHUNK_FRAMES ? frames - done : DEVICE_CHUNK_FRAMES;
     render_frames(g_playing->mod, out + done * 2, n);
@@ -376,7 +394,12 @@ SoundModule* sound_load_xm(const char* file_name) {
   openmpt_module_ctl_set_integer(mod, "dither", 0);
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
                                   gain_millibel(g_amplification));
-  return new SoundModule{mod};
+  SoundModule* module = new SoundModule{mod, false, 0, 0};
+  openmpt_module_get_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
+                                  &module->filter_length);
+  openmpt_module_get_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
+                                  &module->volume_ramping);
+  return module;
 }
 
 void sound_print_error(int code) {
@@ -478,6 +501,7 @@ void sound_advance_clocks(int32_t clocks) {
   g_frame_remainder %= PIT_HZ;
   if (frames <= 0) return;
   g_tick_audio.resize(static_cast<size_t>(frames) * 2);
+  set_draft(g_playing, !(clock_is_virtual() && audio_is_heard()));
   render_frames(g_playing->mod, g_tick_audio.data(), frames);
   publish_position(g_playing->mod);
   if (clock_is_virtual()) deliver_audio(g_tick_audio.data(), frames);
