@@ -101,7 +101,7 @@ TEST(CameraFields, SecondAndThirdCoordinatesAreExchanged) {
   }
 }
 
-TEST(CameraFields, TheSpecExampleLine) {
+TEST(CameraFields, AThreeFrameScriptReadsItsFieldsInFileOrder) {
   Loaded l = load_text("frame 0\n" + CAMERA_1 + "frame 1\n" + CAMERA_2 + "frame 2\n" + CAMERA_3);
   ASSERT_EQ(l.result, 0);
   const CameraFrame& f = l.script->frames[0];
