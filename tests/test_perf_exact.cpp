@@ -1,11 +1,15 @@
 // Tests of the fast paths of the fillers and kernels: each gives what the plain step-by-step rule gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "assets/table.h"
 #include "common/buffers.h"
+#include "common/numeric.h"
 #include "effects/scene_steps.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
@@ -171,6 +175,184 @@ TEST_F(FastPathTest, ShadingEachVertexOnceGivesTheCornerShades) {
   for (Vertex& v : verts) v.shade = 5;
   shade_vertices(&bare, &light, 63.0f);
   for (const Vertex& v : verts) EXPECT_EQ(v.shade, 5);
+}
+
+// The textured and blend fillers written out as the rule reads: every row
+// from the top corner walked one by one, every pixel's texel address taken
+// by the multiplication and held to the texture, the depth compared exactly.
+// Only columns and rows outside the page and the clip rectangle are stepped
+// over at once.
+struct RuleCorner {
+  int32_t x, y, u, v, z;
+};
+
+struct RuleTexture {
+  int32_t width;
+  int64_t size;
+  const uint8_t* bytes;
+};
+
+int32_t rule_quotient(int32_t a, int32_t n) {
+  if (n == -1) return wrap_sub(0, a);
+  return a / n;
+}
+
+int32_t rule_count(int32_t from, int32_t to) {
+  const int32_t n = wrap_add(wrap_sub(to, from), 1);
+  return n == 0 ? 1 : n;
+}
+
+int32_t rule_fixed(int32_t a, int bits) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) << bits);
+}
+
+void rule_span(int64_t y, const int32_t* l, const int32_t* r, const RuleTexture& tex, bool blend,
+               uint8_t* page) {
+  const int32_t n = rule_count(l[0], r[0]);
+  int32_t step[4], acc[4];
+  for (int i = 1; i < 4; ++i) {
+    step[i] = rule_quotient(rule_fixed(wrap_sub(r[i], l[i]), 8), n);
+    acc[i] = rule_fixed(l[i], 8);
+  }
+  const int64_t lo = std::max<int64_t>({l[0], clip_left, 0});
+  const int64_t hi = std::min<int64_t>({r[0], clip_right, SCREEN_W - 1});
+  const int32_t skip = static_cast<int32_t>(static_cast<uint32_t>(lo - l[0]));
+  for (int i = 1; i < 4; ++i) acc[i] = wrap_add(acc[i], wrap_mul(skip, step[i]));
+  for (int64_t x = lo; x <= hi; ++x) {
+    const int64_t p = y * SCREEN_W + x;
+    if (!(static_cast<double>(acc[3]) >= static_cast<double>(zbuffer[p]))) {
+      if (blend) {
+        page[p] = light_table[page[p] * 256 + 220];
+      } else {
+        const int64_t address = int64_t{acc[1] >> 8} + int64_t{acc[2] >> 8} * tex.width;
+        page[p] = tex.bytes[std::clamp<int64_t>(address, 0, tex.size - 1)];
+      }
+      zbuffer[p] = static_cast<float>(acc[3]);
+    }
+    for (int i = 1; i < 4; ++i) acc[i] = wrap_add(acc[i], step[i]);
+  }
+}
+
+void rule_triangle(RuleCorner c0, RuleCorner c1, RuleCorner c2, const RuleTexture& tex,
+                   bool blend, uint8_t* page) {
+  if (c1.y < c0.y) std::swap(c0, c1);
+  if (c2.y < c0.y) std::swap(c0, c2);
+  if (c2.y < c1.y) std::swap(c1, c2);
+  const int32_t a0[4] = {c0.x, c0.u, c0.v, c0.z};
+  const int32_t a1[4] = {c1.x, c1.u, c1.v, c1.z};
+  const int32_t a2[4] = {c2.x, c2.u, c2.v, c2.z};
+  const int32_t h = rule_count(c0.y, c2.y), h01 = rule_count(c0.y, c1.y);
+  const int32_t h12 = rule_count(c1.y, c2.y);
+  int32_t step_long[4], step_upper[4], step_lower[4], acc_long[4], acc_short[4];
+  for (int i = 0; i < 4; ++i) {
+    step_long[i] = rule_quotient(rule_fixed(wrap_sub(a2[i], a0[i]), 6), h);
+    step_upper[i] = rule_quotient(rule_fixed(wrap_sub(a1[i], a0[i]), 6), h01);
+    step_lower[i] = rule_quotient(rule_fixed(wrap_sub(a2[i], a1[i]), 6), h12);
+    acc_long[i] = acc_short[i] = rule_fixed(a0[i], 6);
+  }
+  for (int64_t y = c0.y; y <= c2.y; ++y) {
+    for (int i = 0; i < 4; ++i) {
+      acc_long[i] = wrap_add(acc_long[i], step_long[i]);
+      if (y <= c1.y) acc_short[i] = wrap_add(acc_short[i], step_upper[i]);
+      if (y >= c1.y) acc_short[i] = wrap_add(acc_short[i], step_lower[i]);
+    }
+    if (y < clip_top || y > clip_bottom || y < 0 || y >= SCREEN_H) continue;
+    int32_t lng[4], shrt[4];
+    for (int i = 0; i < 4; ++i) {
+      lng[i] = acc_long[i] >> 6;
+      shrt[i] = acc_short[i] >> 6;
+    }
+    if (lng[0] >= shrt[0])
+      rule_span(y, shrt, lng, tex, blend, page);
+    else
+      rule_span(y, lng, shrt, tex, blend, page);
+  }
+}
+
+// Random triangles, mostly small and near the page with texture coordinates
+// at and past the texture's edges, some reaching far out, drawn in batches
+// over each other (depth ties included) under random clip rectangles. The
+// feedback scene's case, a page that is its own texture, is among them.
+TEST_F(FastPathTest, TexturedFillersMatchTheRowByRowRule) {
+  std::mt19937 rng(1999);
+  auto pick = [&](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
+  std::vector<uint8_t> texture(320 * 200);
+  for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+  std::vector<uint8_t> saved_light(light_table, light_table + LIGHT_TABLE_BYTES);
+  for (int i = 0; i < LIGHT_TABLE_BYTES; ++i) light_table[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+  std::vector<uint8_t> rule_page(PAGE_BYTES);
+  std::vector<float> rule_depth(PAGE_BYTES), fast_depth(PAGE_BYTES);
+  const int32_t widths[] = {256, 128, 320, 100, 256, 256};
+  long drawn = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    const int32_t width = widths[trial % 6];
+    const bool own_page = width == 320 && trial % 12 == 2;
+    const int32_t rows = width == 320 ? 200 : width;
+    const RuleTexture tex{width, int64_t{width} * rows, own_page ? page : texture.data()};
+    for (int i = 0; i < PAGE_BYTES; ++i) page[i] = static_cast<uint8_t>(i * 7 + trial);
+    clear_zbuffer();
+    if (trial % 3 == 0) {
+      clip_left = pick(-10, 200);
+      clip_right = pick(100, 330);
+      clip_top = pick(-10, 120);
+      clip_bottom = pick(60, 210);
+    } else {
+      clip_left = 0, clip_right = 320, clip_top = 0, clip_bottom = 200;
+    }
+    const int32_t size = trial % 4 == 0 ? 150 : trial % 4 == 1 ? 40 : 12;
+    for (int t = 0; t < 25; ++t) {
+      const int32_t cx = pick(-60, 380), cy = pick(-60, 260);
+      RuleCorner c[3];
+      for (RuleCorner& k : c) {
+        k.x = cx + pick(-size, size);
+        k.y = cy + pick(-size, size);
+        // Texture coordinates at the edges, past them by a few texels, or wild.
+        switch (pick(0, 5)) {
+          case 0:
+            k.u = pick(-4, 3), k.v = pick(-4, rows + 3);
+            break;
+          case 1:
+            k.u = pick(width - 4, width + 3), k.v = pick(rows - 4, rows + 3);
+            break;
+          case 2:
+            k.u = pick(-3000, 3000), k.v = pick(-3000, 3000);
+            break;
+          default:
+            k.u = pick(0, width - 1), k.v = pick(0, rows - 1);
+        }
+        k.z = pick(0, 3) == 0 ? pick(-100, 100) : pick(1000, 1040);
+      }
+      if (t % 9 == 4) c[1].x = pick(INT32_MIN / 2, INT32_MAX / 2);
+      if (t % 11 == 6) c[2].u = pick(INT32_MIN, INT32_MAX);
+      if (t % 13 == 7) c[0].y = c[1].y = c[2].y;
+      if (t % 7 == 3) c[2].y = c[0].y + pick(0, 1);
+      std::memcpy(rule_page.data(), page, PAGE_BYTES);
+      std::memcpy(rule_depth.data(), zbuffer, PAGE_BYTES * 4);
+      const bool blend = t % 10 == 5;
+      auto fill = blend ? fill_tri_blend_z : fill_tri_textured_z;
+      fill(c[0].x, c[0].y, c[0].u, c[0].v, c[1].x, c[1].y, c[1].u, c[1].v, c[2].x, c[2].y,
+           c[2].u, c[2].v, width, tex.bytes, 0, c[0].z, c[1].z, c[2].z, page);
+      std::memcpy(fast_depth.data(), zbuffer, PAGE_BYTES * 4);
+      // The rule on copies: its own page (and texture, where the page is it).
+      std::vector<uint8_t> fast_page(page, page + PAGE_BYTES);
+      std::memcpy(page, rule_page.data(), PAGE_BYTES);
+      std::memcpy(zbuffer, rule_depth.data(), PAGE_BYTES * 4);
+      rule_triangle(c[0], c[1], c[2], tex, blend, page);
+      if (std::memcmp(fast_page.data(), page, PAGE_BYTES) != 0 ||
+          std::memcmp(fast_depth.data(), zbuffer, PAGE_BYTES * 4) != 0) {
+        for (int p = 0; p < PAGE_BYTES; ++p) {
+          ASSERT_EQ(fast_page[p], page[p]) << "trial " << trial << " triangle " << t << " pixel " << p;
+          ASSERT_EQ(std::memcmp(&fast_depth[p], &zbuffer[p], 4), 0)
+              << "trial " << trial << " triangle " << t << " pixel " << p;
+        }
+      }
+      for (int p = 0; p < PAGE_BYTES; ++p) drawn += rule_page[p] != page[p];
+    }
+  }
+  EXPECT_GT(drawn, 100000);
+  std::memcpy(light_table, saved_light.data(), saved_light.size());
 }
 
 }  // namespace
