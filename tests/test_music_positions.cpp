@@ -34,8 +34,9 @@ std::ostream& operator<<(std::ostream& os, const Step& s) { return os << "(" << 
 constexpr int RATE = 44100;
 
 // Plays `dos_name` from the data directory on the headless clock and reads
-// the words after every tick (index 0: right after sound_play_module).
-std::vector<Step> play_ticks(const char* dos_name, int ticks) {
+// the words after every tick (index 0: right after sound_play_module). With
+// live_at >= 0 the ticks before that one are a fast-forward.
+std::vector<Step> play_ticks(const char* dos_name, int ticks, int live_at = -1) {
   platform_init(BACKEND_HEADLESS);
   sound_open_silent();
   SoundModule* module = sound_load_xm(dos_name);
@@ -47,7 +48,9 @@ std::vector<Step> play_ticks(const char* dos_name, int ticks) {
   EXPECT_EQ(platform_audio_rate(), RATE);
   timer_add_callback(tick_handler, TICK_DIVISOR);
   steps.push_back({music_position.load(), music_row.load()});
+  if (live_at >= 0) platform_begin_fast_forward();
   for (int i = 0; i < ticks; ++i) {
+    if (i == live_at) platform_go_live();
     platform_idle();
     steps.push_back({music_position.load(), music_row.load()});
   }
@@ -290,28 +293,62 @@ std::vector<int16_t> player_render(const std::string& path, int64_t frames, int 
 
 std::vector<int16_t> g_observed_samples;
 
-TEST(MusicPositions, HeardAudioIsTheFullMixAndUnheardAudioKeepsTheSongsSteps) {
-  // With nobody listening the kit mixes a cheaper way; the song must meet
-  // the same rows on the same ticks, and what a listener gets must be the
-  // player's own full mix.
-  set_data_dir((testdata_dir() + "/xm").c_str());
-  const char* file = "test_test.xm";
-  const int ticks = 700;
+void observe_samples() {
   g_observed_samples.clear();
   platform_set_audio_observer([](const int16_t* samples, int frames) {
     g_observed_samples.insert(g_observed_samples.end(), samples, samples + frames * 2);
   });
-  std::vector<Step> heard = play_ticks(file, ticks);
-  platform_set_audio_observer(nullptr);
-  std::vector<Step> unheard = play_ticks(file, ticks);
-  EXPECT_EQ(heard, unheard);
+}
 
-  const std::string path = testdata_dir() + "/xm/" + file;
-  const int64_t frames = frames_after_tick(ticks);
-  ASSERT_EQ(static_cast<int64_t>(g_observed_samples.size()), frames * 2);
-  EXPECT_TRUE(g_observed_samples == player_render(path, frames, 0));
+TEST(MusicPositions, HeardAudioIsTheFullMixAndUnheardAudioKeepsTheSongsSteps) {
+  // With nobody listening the kit mixes a cheaper way, or not at all; the
+  // song must meet the same rows on the same ticks, and what a listener gets
+  // must be the player's own full mix.
+  set_data_dir((testdata_dir() + "/xm").c_str());
+  const char* files[] = {"pattern_jump_ft2_break.xm", "pattern_jump_mpt_break.xm",
+                         "pattern_jump_skale_break.xm", "set_position_mid_pattdelay.xm",
+                         "test_test.xm"};
+  const int ticks = 700;
+  for (const char* file : files) {
+    observe_samples();
+    std::vector<Step> heard = play_ticks(file, ticks);
+    platform_set_audio_observer(nullptr);
+    std::vector<Step> unheard = play_ticks(file, ticks);
+    EXPECT_EQ(heard, unheard) << file;
+
+    const std::string path = testdata_dir() + "/xm/" + file;
+    const int64_t frames = frames_after_tick(ticks);
+    ASSERT_EQ(static_cast<int64_t>(g_observed_samples.size()), frames * 2) << file;
+    EXPECT_TRUE(g_observed_samples == player_render(path, frames, 0)) << file;
+  }
   // The cheaper mix is audibly another one, so the comparison above tells.
-  EXPECT_FALSE(g_observed_samples == player_render(path, frames, 1));
+  const std::string path = testdata_dir() + "/xm/test_test.xm";
+  EXPECT_FALSE(g_observed_samples == player_render(path, frames_after_tick(ticks), 1));
+}
+
+TEST(MusicPositions, AfterAFastForwardTheRecordingGetsTheFullMixWithItsNotesSounding) {
+  // The fast-forward before a scene mixes cheaply; from the first tick a
+  // recording sees, the notes already sounding go on as in the full mix,
+  // which the recording meets within a few milliseconds.
+  set_data_dir((testdata_dir() + "/xm").c_str());
+  const char* file = "test_test.xm";
+  const int live = 350, ticks = 700;
+  std::vector<Step> full = play_ticks(file, ticks);
+  observe_samples();
+  std::vector<Step> jumped = play_ticks(file, ticks, live);
+  platform_set_audio_observer(nullptr);
+  EXPECT_EQ(full, jumped);
+
+  const int64_t skipped = frames_after_tick(live);
+  const int64_t frames = frames_after_tick(ticks);
+  ASSERT_EQ(static_cast<int64_t>(g_observed_samples.size()), (frames - skipped) * 2);
+  std::vector<int16_t> want = player_render(testdata_dir() + "/xm/" + file, frames, 0);
+  const int64_t settle = RATE / 20;  // 50 ms
+  int64_t differing = 0;
+  for (int64_t i = settle * 2; i < (frames - skipped) * 2; ++i)
+    if (g_observed_samples[static_cast<size_t>(i)] != want[static_cast<size_t>(skipped * 2 + i)])
+      ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(MusicPositions, TheSilentDeviceAdvancesTheSongInRealTime) {

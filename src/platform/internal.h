@@ -19,8 +19,10 @@ bool keyboard_is_hooked();
 // observer and the test backend get the page and DAC shown.
 void tick_boundary();
 void deliver_audio(const int16_t* interleaved_stereo, int frames);
-// Whether deliver_audio hands the samples to anybody (an observer, no fast-forward).
+// Whether deliver_audio hands the samples to anybody (an observer, no
+// fast-forward), and whether an observer is set at all.
 bool audio_is_heard();
+bool audio_observed();
 
 // Timer service, used by the sound kit to keep its clock running while it plays.
 void timer_wake();

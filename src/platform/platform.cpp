@@ -167,6 +167,7 @@ void tick_boundary() {
 }
 
 bool audio_is_heard() { return !g_fast_forward.load() && g_audio_observer != nullptr; }
+bool audio_observed() { return g_audio_observer != nullptr; }
 
 void deliver_audio(const int16_t* interleaved_stereo, int frames) {
   if (g_fast_forward.load()) return;  // rendered and dropped

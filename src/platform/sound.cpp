@@ -1,6 +1,7 @@
 // The sound kit: devices, the setup screen, XM loading and playback over libopenmpt, the song position words.
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
+#include <libopenmpt/libopenmpt_ext.h>
 #include <libopenmpt/libopenmpt_version.h>
 #include <unistd.h>
 
@@ -23,10 +24,26 @@
 namespace vexil {
 
 // The whole module in memory, ready to play.
+// How much of the song is mixed. Audio that nobody hears (a headless run
+// that records nothing, or the fast-forward before a scene) need not be the
+// full mix: the player steps its rows on the same frames whatever it mixes,
+// so the song positions are those of the full mix on every tick.
+enum Mix {
+  MIX_FULL,   // what a listener or a recording gets
+  MIX_DRAFT,  // nearest-sample resampling and no volume ramps, three times as
+              // fast; heard again it is the full mix within a few milliseconds
+  MIX_MUTED,  // every channel muted, six times as fast: only for a song
+              // that nobody will hear from here on
+};
+
+// The whole module in memory, ready to play.
 struct SoundModule {
+  openmpt_module_ext* ext;
   openmpt_module* mod;
-  bool draft;              // mixing for nobody: nearest-sample resampling, no volume ramps
-  int32_t filter_length;   // the player's own resampler, restored when the song is heard
+  openmpt_module_ext_interface_interactive interactive;
+  bool has_interactive;
+  Mix mix;
+  int32_t filter_length;   // the player's own resampler, restored for the full mix
   int32_t volume_ramping;  // likewise its volume ramps
 };
 
@@ -155,18 +172,20 @@ bool xm_structure_ok(const uint8_t* data, size_t size) {
   return true;
 }
 
-// Audio that nobody hears (a headless run that records nothing, or the
-// fast-forward before a scene) is mixed with the nearest sample and without
-// volume ramps, three times as fast. Only the samples differ: the player steps
-// its rows on the same frames whatever it mixes with, so the song positions
-// are those of the full mix on every tick.
-void set_draft(SoundModule* module, bool draft) {
-  if (module->draft == draft) return;
-  module->draft = draft;
+void set_mix(SoundModule* module, Mix mix) {
+  if (module->mix == mix) return;
+  if (mix == MIX_MUTED && !module->has_interactive) mix = MIX_DRAFT;
+  const bool draft = mix != MIX_FULL;
   openmpt_module_set_render_param(module->mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                   draft ? 1 : module->filter_length);
   openmpt_module_set_render_param(module->mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
                                   draft ? 0 : module->volume_ramping);
+  if (module->has_interactive && (mix == MIX_MUTED || module->mix == MIX_MUTED)) {
+    const int32_t channels = openmpt_module_get_num_channels(module->mod);
+    for (int32_t c = 0; c < channels; ++c)
+      module->interactive.set_channel_mute_status(module->ext, c, mix == MIX_MUTED ? 1 : 0);
+  }
+  module->mix = mix;
 }
 
 void render_frames(openmpt_module* mod, int16_t* out, int frames) {
@@ -201,7 +220,7 @@ void audio_callback(void*, Uint8* stream, int len) {
     std::memset(stream, 0, static_cast<size_t>(len));
     return;
   }
-  set_draft(g_playing, false);
+  set_mix(g_playing, MIX_FULL);
   for (int done = 0; done < frames;) {
     int n = frames - done < DEVICE_CHUNK_FRAMES ? frames - done : DEVICE_CHUNK_FRAMES;
     render_frames(g_playing->mod, out + done * 2, n);
@@ -373,10 +392,12 @@ SoundModule* sound_load_xm(const char* file_name) {
     return nullptr;
   }
   int error = 0;
-  openmpt_module* mod =
-      openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent, nullptr,
-                                         openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+  openmpt_module_ext* ext =
+      openmpt_module_ext_create_from_memory(data.data(), data.size(), openmpt_log_func_silent, nullptr,
+                                            openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+  openmpt_module* mod = ext == nullptr ? nullptr : openmpt_module_ext_get_module(ext);
   if (mod == nullptr) {
+    if (ext != nullptr) openmpt_module_ext_destroy(ext);
     sound_error = SOUND_ERR_MODULE;
     return nullptr;
   }
@@ -384,7 +405,7 @@ SoundModule* sound_load_xm(const char* file_name) {
   bool is_xm = type != nullptr && std::strcmp(type, "xm") == 0;
   openmpt_free_string(type);
   if (!is_xm) {
-    openmpt_module_destroy(mod);
+    openmpt_module_ext_destroy(ext);
     sound_error = SOUND_ERR_MODULE;
     return nullptr;
   }
@@ -394,7 +415,11 @@ SoundModule* sound_load_xm(const char* file_name) {
   openmpt_module_ctl_set_integer(mod, "dither", 0);
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
                                   gain_millibel(g_amplification));
-  SoundModule* module = new SoundModule{mod, false, 0, 0};
+  SoundModule* module = new SoundModule{ext, mod, {}, false, MIX_FULL, 0, 0};
+  module->has_interactive =
+      openmpt_module_ext_get_interface(ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE,
+                                       &module->interactive, sizeof module->interactive) != 0 &&
+      module->interactive.set_channel_mute_status != nullptr;
   openmpt_module_get_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                   &module->filter_length);
   openmpt_module_get_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
@@ -480,7 +505,7 @@ void sound_free_module(SoundModule* module) {
     g_on_device.store(false);
     close_sdl_device();
   }
-  openmpt_module_destroy(module->mod);
+  openmpt_module_ext_destroy(module->ext);
   delete module;
 }
 
@@ -501,7 +526,14 @@ void sound_advance_clocks(int32_t clocks) {
   g_frame_remainder %= PIT_HZ;
   if (frames <= 0) return;
   g_tick_audio.resize(static_cast<size_t>(frames) * 2);
-  set_draft(g_playing, !(clock_is_virtual() && audio_is_heard()));
+  // A song that may yet be heard (a recording after the fast-forward, or the
+  // device once the show goes live) must keep its notes sounding.
+  if (clock_is_virtual() && audio_is_heard())
+    set_mix(g_playing, MIX_FULL);
+  else if (audio_observed() || g_device == DEVICE_SDL)
+    set_mix(g_playing, MIX_DRAFT);
+  else
+    set_mix(g_playing, MIX_MUTED);
   render_frames(g_playing->mod, g_tick_audio.data(), frames);
   publish_position(g_playing->mod);
   if (clock_is_virtual()) deliver_audio(g_tick_audio.data(), frames);
