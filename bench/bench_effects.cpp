@@ -1,4 +1,4 @@
-// Timing of the start-up table build and of the per-frame zoom, keyed blit, lines and mask blit.
+// Timing of the start-up table build and of the per-frame zoom, keyed blit, lines, mask blit and rotozoom layers.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,6 +9,7 @@
 #include "display/shade.h"
 #include "effects/tables.h"
 #include "effects/zoom.h"
+#include "scenes/late_kernels.h"
 
 namespace vexil {
 namespace {
@@ -93,6 +94,33 @@ void BM_BrightenLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_BrightenLines)->Unit(benchmark::kMicrosecond);
+
+// Both rotozoom layers through a picture whose holes (about three quarters
+// of it) come in wide runs, with scattered textures and light table, at the
+// zooms of the scene's middle.
+void BM_RotozoomTwoLayers(benchmark::State& state) {
+  make_rotation_tables();
+  demo_rand_state = 7;
+  std::vector<uint8_t> texture_1(65536), texture_2(65536), picture(64000);
+  for (uint8_t& t : texture_1) t = static_cast<uint8_t>(demo_rand());
+  for (uint8_t& t : texture_2) t = static_cast<uint8_t>(demo_rand());
+  for (int i = 0; i < LIGHT_TABLE_BYTES; ++i) light_table[i] = static_cast<uint8_t>(demo_rand());
+  for (int p = 0; p < 64000; ++p) picture[p] = (p % 320) / 40 < 6 || (p / 320) % 50 < 10 ? 0 : 9;
+  std::vector<uint8_t> page(64000);
+  RotozoomLayer first{32768, 0, 500, 0, texture_1.data()};
+  RotozoomLayer second{16384, 0, 300, 0, texture_2.data()};
+  for (auto _ : state) {
+    rotozoom_two_layers(picture.data(), &first, &second, page.data());
+    first.origin_v += 128;
+    second.origin_v += 256;
+    first.angle = static_cast<uint8_t>(first.angle + 3);
+    second.angle = static_cast<uint8_t>(second.angle - 2);
+    benchmark::DoNotOptimize(page.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 64000);
+}
+BENCHMARK(BM_RotozoomTwoLayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vexil

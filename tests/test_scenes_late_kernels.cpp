@@ -240,6 +240,33 @@ TEST_F(LateKernels, BlendMaskedCombinesThroughTheLightTableWhereTheMaskIsZero) {
   }
 }
 
+// The one-pass kernel of the scene against its definition: the picture
+// copied, the first layer filled into its zeros, the second blended where
+// the picture is 0, for every pair of the cases (texel 0 in the first
+// texture included, which the blend must still read as 0).
+TEST_F(LateKernels, TwoLayersInOnePassGiveTheFillThenTheBlend) {
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) light_table[a * 256 + b] = static_cast<uint8_t>(a * 7 + b * 13 + 1);
+  Page texture_1 = numbered_texture();
+  for (int i = 0; i < 65536; i += 3) texture_1[i] = 0;
+  Page texture_2(65536);
+  for (int i = 0; i < 65536; ++i) texture_2[i] = static_cast<uint8_t>(i * 40503u >> 9);
+  const Page picture = holed_page();
+  for (const LayerCase& k1 : LAYER_CASES)
+    for (const LayerCase& k2 : LAYER_CASES) {
+      Page want = picture;
+      rotozoom_fill_zero(k1.ou, k1.ov, k1.zoom, static_cast<uint8_t>(k1.angle), texture_1.data(), want.data());
+      rotozoom_blend_masked(k2.ou, k2.ov, k2.zoom, static_cast<uint8_t>(k2.angle), texture_2.data(),
+                            picture.data(), want.data());
+      const RotozoomLayer first{k1.ou, k1.ov, k1.zoom, static_cast<uint8_t>(k1.angle), texture_1.data()};
+      const RotozoomLayer second{k2.ou, k2.ov, k2.zoom, static_cast<uint8_t>(k2.angle), texture_2.data()};
+      Page page(PAGE_BYTES, 0x5A);
+      rotozoom_two_layers(picture.data(), &first, &second, page.data());
+      ASSERT_EQ(page, want) << "zooms " << k1.zoom << ", " << k2.zoom << " angles " << k1.angle << ", "
+                            << k2.angle;
+    }
+}
+
 TEST_F(LateKernels, ZoomZeroIsOneTexelAndZoom256AtAngle0StepsATexelAPixel) {
   Page texture(65536);
   for (int r = 0; r < 256; ++r)

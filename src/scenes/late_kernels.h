@@ -32,4 +32,18 @@ void rotozoom_fill_zero(int32_t origin_u, int32_t origin_v, int32_t zoom, uint8_
 void rotozoom_blend_masked(int32_t origin_u, int32_t origin_v, int32_t zoom, uint8_t angle,
                            const uint8_t* texture, const uint8_t* mask, uint8_t* dest);
 
+// One layer of rotozoom_two_layers: the arguments of the kernels above.
+struct RotozoomLayer {
+  int32_t origin_u, origin_v, zoom;
+  uint8_t angle;
+  const uint8_t* texture;
+};
+
+// Both layers in one pass, as the scene draws them: `dest` becomes
+// `picture`, whose 0 pixels take light_table[texel_1 * 256 + texel_2]. The
+// same page as copying the picture, then rotozoom_fill_zero with the first
+// layer and rotozoom_blend_masked with the second, masked by the picture.
+void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
+                         const RotozoomLayer* second, uint8_t* dest);
+
 }  // namespace vexil

@@ -126,10 +126,22 @@ RotozoomSteps rotozoom_steps(int32_t origin_u, int32_t origin_v, int32_t zoom, u
   return s;
 }
 
-// Texel of the 8.8 coordinates: u picks the row, v the column, both
-// repeating every 256 texels (bits 8..15, the same for either shift).
-inline uint8_t texel_at(const uint8_t* texture, uint32_t u, uint32_t v) {
-  return texture[((u >> 8) & 255) * 256 + ((v >> 8) & 255)];
+// The texel offsets of one layer along a row: u picks the texture row, v
+// the column, both repeating every 256 texels (bits 8..15 of the 8.8
+// coordinates). Each pixel is one step on from the last, so the row's first
+// pixel is one step in from the row's start. Bits 8..15 of a 32-bit sum
+// depend only on the low 16 bits of its terms, so the walk runs in 16 bits.
+inline void row_offsets(uint32_t u_row, uint32_t v_row, uint32_t du, uint32_t dv,
+                        uint16_t* offsets) {
+  auto u = static_cast<uint16_t>(u_row);
+  auto v = static_cast<uint16_t>(v_row);
+  const auto du16 = static_cast<uint16_t>(du);
+  const auto dv16 = static_cast<uint16_t>(dv);
+  for (int32_t x = 0; x < SCREEN_W; ++x) {
+    u = static_cast<uint16_t>(u + du16);
+    v = static_cast<uint16_t>(v + dv16);
+    offsets[x] = static_cast<uint16_t>((u & 0xFF00u) | (v >> 8));
+  }
 }
 
 }  // namespace
@@ -138,16 +150,12 @@ void rotozoom_fill_zero(int32_t origin_u, int32_t origin_v, int32_t zoom, uint8_
                         const uint8_t* texture, uint8_t* dest) {
   const RotozoomSteps s = rotozoom_steps(origin_u, origin_v, zoom, angle);
   uint32_t ur = s.u_start, vr = s.v_start;
-  for (int32_t y = 0; y < SCREEN_H; ++y) {
+  uint16_t offsets[SCREEN_W];
+  for (int32_t y = 0; y < SCREEN_H; ++y, ur += s.du_y, vr += s.dv_y) {
     uint8_t* row = dest + y * SCREEN_W;
-    uint32_t u = ur, v = vr;
-    for (int32_t x = 0; x < SCREEN_W; ++x) {
-      u += s.du_x;
-      v += s.dv_x;
-      if (row[x] == 0) row[x] = texel_at(texture, u, v);
-    }
-    ur += s.du_y;
-    vr += s.dv_y;
+    row_offsets(ur, vr, s.du_x, s.dv_x, offsets);
+    for (int32_t x = 0; x < SCREEN_W; ++x)
+      if (row[x] == 0) row[x] = texture[offsets[x]];
   }
 }
 
@@ -155,17 +163,40 @@ void rotozoom_blend_masked(int32_t origin_u, int32_t origin_v, int32_t zoom, uin
                            const uint8_t* texture, const uint8_t* mask, uint8_t* dest) {
   const RotozoomSteps s = rotozoom_steps(origin_u, origin_v, zoom, angle);
   uint32_t ur = s.u_start, vr = s.v_start;
-  for (int32_t y = 0; y < SCREEN_H; ++y) {
+  uint16_t offsets[SCREEN_W];
+  for (int32_t y = 0; y < SCREEN_H; ++y, ur += s.du_y, vr += s.dv_y) {
     uint8_t* row = dest + y * SCREEN_W;
     const uint8_t* mask_row = mask + y * SCREEN_W;
-    uint32_t u = ur, v = vr;
+    row_offsets(ur, vr, s.du_x, s.dv_x, offsets);
+    for (int32_t x = 0; x < SCREEN_W; ++x)
+      if (mask_row[x] == 0) row[x] = light_table[row[x] * 256 + texture[offsets[x]]];
+  }
+}
+
+void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
+                         const RotozoomLayer* second, uint8_t* dest) {
+  const RotozoomSteps s1 =
+      rotozoom_steps(first->origin_u, first->origin_v, first->zoom, first->angle);
+  const RotozoomSteps s2 =
+      rotozoom_steps(second->origin_u, second->origin_v, second->zoom, second->angle);
+  const uint8_t* texture_1 = first->texture;
+  const uint8_t* texture_2 = second->texture;
+  uint32_t ur1 = s1.u_start, vr1 = s1.v_start;
+  uint32_t ur2 = s2.u_start, vr2 = s2.v_start;
+  uint16_t offsets_1[SCREEN_W], offsets_2[SCREEN_W];
+  for (int32_t y = 0; y < SCREEN_H; ++y) {
+    const uint8_t* pic = picture + y * SCREEN_W;
+    uint8_t* row = dest + y * SCREEN_W;
+    row_offsets(ur1, vr1, s1.du_x, s1.dv_x, offsets_1);
+    row_offsets(ur2, vr2, s2.du_x, s2.dv_x, offsets_2);
     for (int32_t x = 0; x < SCREEN_W; ++x) {
-      u += s.du_x;
-      v += s.dv_x;
-      if (mask_row[x] == 0) row[x] = light_table[row[x] * 256 + texel_at(texture, u, v)];
+      const uint8_t p = pic[x];
+      row[x] = p != 0 ? p : light_table[texture_1[offsets_1[x]] * 256 + texture_2[offsets_2[x]]];
     }
-    ur += s.du_y;
-    vr += s.dv_y;
+    ur1 += s1.du_y;
+    vr1 += s1.dv_y;
+    ur2 += s2.du_y;
+    vr2 += s2.dv_y;
   }
 }
 
@@ -186,14 +217,13 @@ void scene_rotozoom_house() {
 
   for (;;) {
     clear_zbuffer();
-    std::memcpy(frame_buf, picture_buf, PAGE_BYTES);
     // Both layers show only through the picture's colour-0 pixels: the
-    // first fills them, the second is blended over it where the picture
-    // itself is 0.
-    rotozoom_fill_zero(layer_1.origin_u, layer_1.origin_v, layer_1.zoom, layer_1.angle,
-                       tex_faderot, frame_buf);
-    rotozoom_blend_masked(layer_2.origin_u, layer_2.origin_v, layer_2.zoom, layer_2.angle,
-                          tex_fadetrn, picture_buf, frame_buf);
+    // first fills them, the second is blended over it.
+    const RotozoomLayer first{layer_1.origin_u, layer_1.origin_v, layer_1.zoom, layer_1.angle,
+                              tex_faderot};
+    const RotozoomLayer second{layer_2.origin_u, layer_2.origin_v, layer_2.zoom, layer_2.angle,
+                               tex_fadetrn};
+    rotozoom_two_layers(picture_buf, &first, &second, frame_buf);
     step_layer(&layer_1);
     step_layer(&layer_2);
     swing_layer(&layer_1);
