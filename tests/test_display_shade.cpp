@@ -137,6 +137,25 @@ TEST(BrightenLine, MatchesTheStepByStepWalkAnywhere) {
   }
 }
 
+// Wireframe edges around the middle of the page with only its right half
+// open, as the split screen draws them: lines wholly left of the bound,
+// steep lines that leave the bounds sideways and lines that cross it.
+TEST(BrightenLine, EdgesAgainstTheRightHalfMatchTheStepByStepWalk) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> x_coord(60, 260), y_coord(-20, 220);
+  int drawn = 0;
+  for (int n = 0; n < 2000; ++n) {
+    const int x0 = x_coord(rng), y0 = y_coord(rng), x1 = x_coord(rng), y1 = y_coord(rng);
+    std::vector<uint8_t> page(64000, BACKGROUND);
+    brighten_line_20(x0, y0, x1, y1, page.data(), 160, 320, 0, 200);
+    const Points want = reference_line(x0, y0, x1, y1, 160, 320, 0, 200);
+    ASSERT_EQ(changed_points(page, BACKGROUND), want) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+    drawn += !want.empty();
+  }
+  EXPECT_GT(drawn, 500);
+  EXPECT_LT(drawn, 1900);
+}
+
 TEST(BrightenLine, ClipBoundsLimitTheChange) {
   std::vector<uint8_t> page(64000, BACKGROUND);
   brighten_line_10(-50, 100, 400, 100, page.data(), 10, 20, 0, 200);

@@ -19,10 +19,12 @@ namespace {
 // page, so the walk starts at the first of them: the minor coordinate and the
 // error term there follow in closed form from the step count. With f(m) =
 // e0 + m * 2|dv|, the minor axis has moved floor(f(k - 1) / 2|du|) + 1 times
-// before step k when f(k - 1) >= 0, and not at all otherwise.
-void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, bool x_major,
-                   int64_t u_min, int64_t u_end, int64_t v_min, int64_t v_end, uint8_t* dest,
-                   int step) {
+// before step k when f(k - 1) >= 0, and not at all otherwise. The minor
+// coordinate only ever moves toward its end, so once it has left the bounds
+// on that side no later step can come back in.
+template <bool X_MAJOR>
+void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, int64_t u_min, int64_t u_end,
+                   int64_t v_min, int64_t v_end, uint8_t* dest, int step) {
   const int64_t su = du < 0 ? -1 : 1;
   const int64_t sv = dv < 0 ? -1 : 1;
   const int64_t n = du < 0 ? -du : du;  // steps taken; the end point is not drawn
@@ -40,21 +42,33 @@ void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, bool x_major,
   }
   if (k_lo >= k_hi) return;
 
-  // Step counts reach 2^32 and the doubled differences 2^33: 128-bit products.
-  __int128 f_before = static_cast<__int128>(e0) + static_cast<__int128>(k_lo - 1) * minor2;
-  __int128 moves = f_before >= 0 ? f_before / major2 + 1 : 0;
-  int64_t e = static_cast<int64_t>(f_before + minor2 - moves * major2);
+  int64_t moves, e;
+  constexpr int64_t SMALL = int64_t{1} << 30;
+  if (k_lo < SMALL && minor2 < SMALL) {
+    // The products stay below 2^60: plain 64-bit arithmetic.
+    const int64_t f_before = e0 + (k_lo - 1) * minor2;
+    moves = f_before >= 0 ? f_before / major2 + 1 : 0;
+    e = f_before + minor2 - moves * major2;
+  } else {
+    // Step counts reach 2^32 and the doubled differences 2^33: 128-bit products.
+    const __int128 f_before = static_cast<__int128>(e0) + static_cast<__int128>(k_lo - 1) * minor2;
+    const __int128 m = f_before >= 0 ? f_before / major2 + 1 : 0;
+    e = static_cast<int64_t>(f_before + minor2 - m * major2);
+    moves = static_cast<int64_t>(m);
+  }
   int64_t u = u0 + su * k_lo;
-  int64_t v = v0 + sv * static_cast<int64_t>(moves);
+  int64_t v = v0 + sv * moves;
 
   const int limit = 256 - step;
   for (int64_t k = k_lo; k < k_hi; ++k) {
     if (v >= v_min && v < v_end) {
-      int64_t x = x_major ? u : v;
-      int64_t y = x_major ? v : u;
+      const int64_t x = X_MAJOR ? u : v;
+      const int64_t y = X_MAJOR ? v : u;
       uint8_t& pixel = dest[y * SCREEN_W + x];
       // Saturates: a pixel at or above the limit becomes 255, never wraps.
       pixel = pixel < limit ? static_cast<uint8_t>(pixel + step) : 255;
+    } else if (sv > 0 ? v >= v_end : v < v_min) {
+      return;
     }
     if (e >= 0) {
       v += sv;
@@ -68,14 +82,19 @@ void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, bool x_major,
 int brighten_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest, int32_t x_min,
                   int32_t x_end, int32_t y_min, int32_t y_end, int step) {
   ClipBounds c = page_clip(x_min, x_end, y_min, y_end);
+  // Every point of the walk lies between the end points on both axes: a
+  // line wholly to one side of the bounds touches nothing.
+  if (std::max(x0, x1) < c.x_min || std::min(x0, x1) >= c.x_end || std::max(y0, y1) < c.y_min ||
+      std::min(y0, y1) >= c.y_end)
+    return 0;
   const int64_t dx = static_cast<int64_t>(x1) - x0;
   const int64_t dy = static_cast<int64_t>(y1) - y0;
   const int64_t adx = dx < 0 ? -dx : dx;
   const int64_t ady = dy < 0 ? -dy : dy;
   if (adx > ady)
-    brighten_walk(x0, dx, y0, dy, true, c.x_min, c.x_end, c.y_min, c.y_end, dest, step);
+    brighten_walk<true>(x0, dx, y0, dy, c.x_min, c.x_end, c.y_min, c.y_end, dest, step);
   else
-    brighten_walk(y0, dy, x0, dx, false, c.y_min, c.y_end, c.x_min, c.x_end, dest, step);
+    brighten_walk<false>(y0, dy, x0, dx, c.y_min, c.y_end, c.x_min, c.x_end, dest, step);
   return 0;
 }
 
