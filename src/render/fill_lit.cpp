@@ -33,23 +33,66 @@ TexelSpans lit_spans(int32_t tex_width, const uint8_t* texture, uint8_t* dest) {
   return texel_spans(tex_width, LIT_MAX_U, LIT_MAX_V, texture, dest);
 }
 
+// Whether a span from a to b (texels, either order) holds a value in 0..max
+// on every pixel. The span's values lie between its two ends, so both ends
+// inside suffice.
+inline bool ends_inside(int32_t a, int32_t b, int32_t max) {
+  return std::max(static_cast<uint32_t>(a), static_cast<uint32_t>(b)) <=
+         static_cast<uint32_t>(max);
+}
+
+// The pixels first..last of one row from the accumulators u, v, s, z (256ths).
+// Every pixel reads its texel and light-table entry and writes the page and
+// the depth back, the old values where the depth test fails, so no branch
+// depends on the test. INSIDE: the span is known to stay inside the caps, the
+// texture and the light-table columns, so no clamp is needed.
+template <bool INSIDE>
+[[gnu::always_inline]] inline void lit_pixels(const TexelSpans& c, uint8_t* out, float* depth,
+                                              int32_t first, int32_t last, int32_t u, int32_t v,
+                                              int32_t s, int32_t z, int32_t du, int32_t dv,
+                                              int32_t ds, int32_t dz) {
+  const uint8_t* const texture = c.texture;
+  const TextureBounds tb = c.tb;
+  const size_t width = static_cast<size_t>(tb.width);
+  for (int32_t x = first; x <= last; ++x) {
+    const float stored = depth[x];
+    const float zf = static_cast<float>(z);
+    const bool pass = depth_passes(z, zf, stored);
+    uint8_t t;
+    int32_t shade;
+    if constexpr (INSIDE) {
+      t = texture[static_cast<size_t>(u >> 8) + static_cast<size_t>(v >> 8) * width];
+      shade = s >> 8;
+    } else {
+      t = texture[texel_index(tb, u >> 8, v >> 8)];
+      shade = std::clamp(s >> 8, 0, LIT_MAX_S);
+    }
+    const uint8_t lit = light_table[t * 256 + shade];
+    out[x] = pass ? lit : out[x];
+    depth[x] = pass ? zf : stored;
+    u = wrap_add(u, du);
+    v = wrap_add(v, dv);
+    s = wrap_add(s, ds);
+    z = wrap_add(z, dz);
+  }
+}
+
 // One row, y already on the page.
 [[gnu::always_inline]] inline void lit_row(const TexelSpans& c, int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl,
                     int32_t sl, int32_t ur, int32_t vr, int32_t sr, int32_t zl, int32_t zr) {
   const SpanCut cut = cut_span(xl, xr, c.cols);
   if (cut.first > cut.last) return;
+  uint8_t* const out = c.dest + y * SCREEN_W;
+  float* const depth = c.depth + y * SCREEN_W;
   if (xl == xr) {
     // One pixel: its left end, so no step is needed.
-    const int32_t z = fixed_from_int(zl, 8);
-    const float zf = static_cast<float>(z);
-    float* const d = c.depth + y * SCREEN_W + xl;
-    if (depth_passes(z, zf, *d)) {
-      const uint8_t t =
-          c.texture[texel_index(c.tb, fixed_from_int(ul, 8) >> 8, fixed_from_int(vl, 8) >> 8)];
-      c.dest[y * SCREEN_W + xl] =
-          light_table[t * 256 + std::clamp(fixed_from_int(sl, 8) >> 8, 0, LIT_MAX_S)];
-      *d = zf;
-    }
+    const int32_t u = fixed_from_int(ul, 8), v = fixed_from_int(vl, 8), s = fixed_from_int(sl, 8),
+                  z = fixed_from_int(zl, 8);
+    if (ends_inside(ul, ul, c.tb.max_u) && ends_inside(vl, vl, c.tb.max_v) &&
+        ends_inside(sl, sl, LIT_MAX_S))
+      lit_pixels<true>(c, out, depth, xl, xl, u, v, s, z, 0, 0, 0, 0);
+    else
+      lit_pixels<false>(c, out, depth, xl, xl, u, v, s, z, 0, 0, 0, 0);
     return;
   }
   const CountDivisor n = count_divisor(span_pixels(xl, xr));
@@ -57,39 +100,19 @@ TexelSpans lit_spans(int32_t tex_width, const uint8_t* texture, uint8_t* dest) {
   const int32_t dv = span_step(vl, vr, n);
   const int32_t ds = span_step(sl, sr, n);
   const int32_t dz = span_step(zl, zr, n);
-  int32_t u = span_start(ul, 8, cut.skip, du);
-  int32_t v = span_start(vl, 8, cut.skip, dv);
-  int32_t s = span_start(sl, 8, cut.skip, ds);
-  int32_t z = span_start(zl, 8, cut.skip, dz);
-  uint8_t* const out = c.dest + y * SCREEN_W;
-  float* const depth = c.depth + y * SCREEN_W;
-  const size_t width = static_cast<size_t>(c.tb.width);
-  auto pixels = [&](auto clamp) {
-    for (int32_t x = cut.first; x <= cut.last; ++x) {
-      const float zf = static_cast<float>(z);
-      if (depth_passes(z, zf, depth[x])) {
-        if constexpr (decltype(clamp)::value) {
-          const uint8_t t = c.texture[texel_index(c.tb, u >> 8, v >> 8)];
-          out[x] = light_table[t * 256 + std::clamp(s >> 8, 0, LIT_MAX_S)];
-        } else {
-          const uint8_t t =
-              c.texture[static_cast<size_t>(u >> 8) + static_cast<size_t>(v >> 8) * width];
-          out[x] = light_table[t * 256 + (s >> 8)];
-        }
-        depth[x] = zf;
-      }
-      u = wrap_add(u, du);
-      v = wrap_add(v, dv);
-      s = wrap_add(s, ds);
-      z = wrap_add(z, dz);
-    }
-  };
-  const int32_t count = cut.last - cut.first;
-  if (count >= CLAMP_CHECK_PIXELS && span_stays_inside(u, du, count, c.tb.max_u) &&
-      span_stays_inside(v, dv, count, c.tb.max_v) && span_stays_inside(s, ds, count, LIT_MAX_S))
-    pixels(std::false_type{});
+  const int32_t u = span_start(ul, 8, cut.skip, du);
+  const int32_t v = span_start(vl, 8, cut.skip, dv);
+  const int32_t s = span_start(sl, 8, cut.skip, ds);
+  const int32_t z = span_start(zl, 8, cut.skip, dz);
+  // Pixel j of the span (0 <= j < n) holds end + j * ((other end - end) *
+  // 256 / n), which stays between the ends while n is the true pixel count.
+  const bool true_count =
+      static_cast<uint32_t>(xr) - static_cast<uint32_t>(xl) < static_cast<uint32_t>(INT32_MAX);
+  if (true_count && ends_inside(ul, ur, c.tb.max_u) && ends_inside(vl, vr, c.tb.max_v) &&
+      ends_inside(sl, sr, LIT_MAX_S))
+    lit_pixels<true>(c, out, depth, cut.first, cut.last, u, v, s, z, du, dv, ds, dz);
   else
-    pixels(std::true_type{});
+    lit_pixels<false>(c, out, depth, cut.first, cut.last, u, v, s, z, du, dv, ds, dz);
 }
 
 }  // namespace
