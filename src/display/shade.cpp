@@ -40,7 +40,7 @@ void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, int64_t u_min
     k_lo = std::max<int64_t>(0, u0 - u_end + 1);
     k_hi = std::min<int64_t>(n, u0 - u_min + 1);
   }
-  if (k_lo >= k_hi) return;
+  if (k_lo >= k_hi || v_end <= v_min) return;
 
   int64_t moves, e;
   constexpr int64_t SMALL = int64_t{1} << 30;
@@ -58,24 +58,37 @@ void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, int64_t u_min
   }
   int64_t u = u0 + su * k_lo;
   int64_t v = v0 + sv * moves;
+  int64_t k = k_lo;
 
-  const int limit = 256 - step;
-  for (int64_t k = k_lo; k < k_hi; ++k) {
-    if (v >= v_min && v < v_end) {
-      const int64_t x = X_MAJOR ? u : v;
-      const int64_t y = X_MAJOR ? v : u;
-      uint8_t& pixel = dest[y * SCREEN_W + x];
-      // Saturates: a pixel at or above the limit becomes 255, never wraps.
-      pixel = pixel < limit ? static_cast<uint8_t>(pixel + step) : 255;
-    } else if (sv > 0 ? v >= v_end : v < v_min) {
-      return;
-    }
+  // Steps before the minor axis enters the bounds touch nothing.
+  const auto v_span = static_cast<uint64_t>(v_end - v_min);
+  auto outside = [&](int64_t coord) { return static_cast<uint64_t>(coord - v_min) >= v_span; };
+  for (; k < k_hi && outside(v); ++k) {
+    if (sv > 0 ? v >= v_end : v < v_min) return;
     if (e >= 0) {
       v += sv;
       e -= major2;
     }
     u += su;
     e += minor2;
+  }
+  if (k >= k_hi) return;
+
+  // Inside: one pointer steps along the major axis and, on the steps whose
+  // error term is not negative, along the minor one too; the walk ends when
+  // the minor axis leaves the bounds on the far side.
+  const int64_t u_stride = X_MAJOR ? su : su * SCREEN_W;
+  const int64_t v_stride = X_MAJOR ? sv * SCREEN_W : sv;
+  uint8_t* p = X_MAJOR ? dest + v * SCREEN_W + u : dest + u * SCREEN_W + v;
+  const int limit = 256 - step;
+  for (; k < k_hi; ++k) {
+    // Saturates: a pixel at or above the limit becomes 255, never wraps.
+    *p = *p < limit ? static_cast<uint8_t>(*p + step) : 255;
+    const bool minor_move = e >= 0;
+    v += minor_move ? sv : 0;
+    if (outside(v)) return;
+    p += u_stride + (minor_move ? v_stride : 0);
+    e += minor2 - (minor_move ? major2 : 0);
   }
 }
 

@@ -96,29 +96,26 @@ void advance_object_angles() {
 
 void tunnel_fill_keyed(int32_t offset, const uint8_t* angle, const uint8_t* depth, uint8_t key,
                        const uint8_t* texture, uint8_t* page) {
-  // Every term is non-negative, so the remainders by 256 are the low 8 bits.
-  const uint32_t off = static_cast<uint32_t>(offset);
-  auto fill = [&](int32_t i) {
-    uint32_t d = static_cast<uint32_t>(static_cast<int32_t>(pixel_radius[i]));
-    uint32_t row = (off + angle[i] + d) & 255u;
-    uint32_t column = (d + depth[i] + off) & 255u;
-    page[i] = texture[row * 256u + column];
-  };
-  // Eight pixels at a time are passed over when none of them holds the key.
-  constexpr uint64_t ONES = 0x0101010101010101ull;
-  constexpr uint64_t HIGHS = 0x8080808080808080ull;
-  const uint64_t keys = ONES * key;
-  int32_t i = 0;
-  for (; i + 8 <= PAGE_BYTES; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, page + i, 8);
-    const uint64_t x = word ^ keys;  // a zero byte where the key is
-    if (((x - ONES) & ~x & HIGHS) == 0) continue;
-    for (int32_t k = i; k < i + 8; ++k)
-      if (page[k] == key) fill(k);
+  // Every term is non-negative, so the remainders by 256 are the low 8 bits,
+  // and those depend only on the low 8 bits of each term.
+  const auto off = static_cast<uint8_t>(offset);
+  uint16_t texel[SCREEN_W];
+  for (int32_t row = 0; row < PAGE_BYTES; row += SCREEN_W) {
+    const uint8_t* a = angle + row;
+    const uint8_t* d = depth + row;
+    const float* r = pixel_radius + row;
+    uint8_t* out = page + row;
+    // The texel offsets of the whole row first, in a form the compiler makes
+    // vector operations; only the pixels holding the key then read them.
+    for (int32_t x = 0; x < SCREEN_W; ++x) {
+      const auto radius = static_cast<uint8_t>(static_cast<int32_t>(r[x]));
+      const auto tex_row = static_cast<uint8_t>(off + a[x] + radius);
+      const auto tex_column = static_cast<uint8_t>(radius + d[x] + off);
+      texel[x] = static_cast<uint16_t>(tex_row << 8 | tex_column);
+    }
+    for (int32_t x = 0; x < SCREEN_W; ++x)
+      if (out[x] == key) out[x] = texture[texel[x]];
   }
-  for (; i < PAGE_BYTES; ++i)
-    if (page[i] == key) fill(i);
 }
 
 void scene_opening() {

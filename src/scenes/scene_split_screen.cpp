@@ -178,17 +178,21 @@ void tunnel_left_keyed(int32_t a, int32_t b, const uint8_t* angle, const uint8_t
                        uint8_t key, const uint8_t* texture, uint8_t* dest) {
   // The low 8 bits of the sums: the texture repeats round the angle and
   // along the depth.
-  const uint32_t ua = static_cast<uint32_t>(a);
-  const uint32_t ub = static_cast<uint32_t>(b);
+  const auto ua = static_cast<uint8_t>(a);
+  const auto ub = static_cast<uint8_t>(b);
+  uint16_t texel[SPLIT_COLUMN];
   for (int32_t y = 0; y < SCREEN_H; ++y) {
     const int32_t row = y * SCREEN_W;
+    // The texel offsets of the half row first, as vector operations; only
+    // the pixels holding the key then read them.
     for (int32_t x = 0; x < SPLIT_COLUMN; ++x) {
-      const int32_t i = row + x;
-      if (dest[i] != key) continue;
-      const uint32_t tu = (ua + angle[i]) & 255;
-      const uint32_t tv = (ub + depth[i]) & 255;
-      dest[i] = texture[tu * 256 + tv];
+      const auto tu = static_cast<uint8_t>(ua + angle[row + x]);
+      const auto tv = static_cast<uint8_t>(ub + depth[row + x]);
+      texel[x] = static_cast<uint16_t>(tu << 8 | tv);
     }
+    uint8_t* out = dest + row;
+    for (int32_t x = 0; x < SPLIT_COLUMN; ++x)
+      if (out[x] == key) out[x] = texture[texel[x]];
   }
 }
 
