@@ -15,6 +15,7 @@
 #include "frame/clock.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
+#include "scenes/keyed_fill.h"
 #include "scenes/scenes.h"
 
 namespace vexil {
@@ -101,20 +102,18 @@ void tunnel_fill_keyed(int32_t offset, const uint8_t* angle, const uint8_t* dept
   const auto off = static_cast<uint8_t>(offset);
   uint16_t texel[SCREEN_W];
   for (int32_t row = 0; row < PAGE_BYTES; row += SCREEN_W) {
+    uint8_t* out = page + row;
+    if (!holds_key(out, SCREEN_W, key)) continue;
     const uint8_t* a = angle + row;
     const uint8_t* d = depth + row;
     const float* r = pixel_radius + row;
-    uint8_t* out = page + row;
-    // The texel offsets of the whole row first, in a form the compiler makes
-    // vector operations; only the pixels holding the key then read them.
     for (int32_t x = 0; x < SCREEN_W; ++x) {
       const auto radius = static_cast<uint8_t>(static_cast<int32_t>(r[x]));
       const auto tex_row = static_cast<uint8_t>(off + a[x] + radius);
       const auto tex_column = static_cast<uint8_t>(radius + d[x] + off);
       texel[x] = static_cast<uint16_t>(tex_row << 8 | tex_column);
     }
-    for (int32_t x = 0; x < SCREEN_W; ++x)
-      if (out[x] == key) out[x] = texture[texel[x]];
+    fill_keyed(out, texel, SCREEN_W, key, texture);
   }
 }
 

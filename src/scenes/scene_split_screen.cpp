@@ -14,6 +14,7 @@
 #include "effects/tumble.h"
 #include "frame/clock.h"
 #include "render/pipeline.h"
+#include "scenes/keyed_fill.h"
 #include "scenes/late_kernels.h"
 #include "scenes/scenes.h"
 
@@ -181,18 +182,15 @@ void tunnel_left_keyed(int32_t a, int32_t b, const uint8_t* angle, const uint8_t
   const auto ua = static_cast<uint8_t>(a);
   const auto ub = static_cast<uint8_t>(b);
   uint16_t texel[SPLIT_COLUMN];
-  for (int32_t y = 0; y < SCREEN_H; ++y) {
-    const int32_t row = y * SCREEN_W;
-    // The texel offsets of the half row first, as vector operations; only
-    // the pixels holding the key then read them.
+  for (int32_t row = 0; row < PAGE_BYTES; row += SCREEN_W) {
+    uint8_t* out = dest + row;
+    if (!holds_key(out, SPLIT_COLUMN, key)) continue;
     for (int32_t x = 0; x < SPLIT_COLUMN; ++x) {
       const auto tu = static_cast<uint8_t>(ua + angle[row + x]);
       const auto tv = static_cast<uint8_t>(ub + depth[row + x]);
       texel[x] = static_cast<uint16_t>(tu << 8 | tv);
     }
-    uint8_t* out = dest + row;
-    for (int32_t x = 0; x < SPLIT_COLUMN; ++x)
-      if (out[x] == key) out[x] = texture[texel[x]];
+    fill_keyed(out, texel, SPLIT_COLUMN, key, texture);
   }
 }
 
