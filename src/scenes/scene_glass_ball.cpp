@@ -88,23 +88,26 @@ void rotozoom_keyed(const uint8_t* source, uint8_t* dest, uint8_t key, int32_t a
   const int32_t c = cos_table[a];
   const int32_t s = sin_table[a];
   const int32_t z = zoom_table[zoom_index];
-  // The per-column products do not depend on the row: one table per call.
-  int32_t col_c[320];
-  int32_t col_s[320];
+  // The per-column products do not depend on the row: one table per call,
+  // already times the zoom. (p - q) * z is p * z - q * z in 32-bit
+  // wrap-around arithmetic, so the row's part is multiplied once per row.
+  const auto uz = static_cast<uint32_t>(z);
+  uint32_t col_cz[320];
+  uint32_t col_sz[320];
   for (int32_t i = -half_width; i < half_width; ++i) {
-    col_c[i + 160] = (c * i) >> 10;
-    col_s[i + 160] = (s * i) >> 10;
+    col_cz[i + 160] = static_cast<uint32_t>((c * i) >> 10) * uz;
+    col_sz[i + 160] = static_cast<uint32_t>((s * i) >> 10) * uz;
   }
   for (int32_t j = -half_height; j < half_height; ++j) {
-    const int32_t row_s = (s * j) >> 10;
-    const int32_t row_c = (c * j) >> 10;
+    const uint32_t row_sz = static_cast<uint32_t>((s * j) >> 10) * uz;
+    const uint32_t row_cz = static_cast<uint32_t>((c * j) >> 10) * uz;
     uint8_t* out = dest + (j + 100) * 320 + 160;
     for (int32_t i = -half_width; i < half_width; ++i) {
       // Only pixels holding the key change, so the others are passed over
       // before their picture position is computed.
       if (out[i] != key) continue;
-      const int32_t sx = ((col_c[i + 160] - row_s) * z) >> 10;
-      const int32_t sy = (z * (col_s[i + 160] + row_c)) >> 10;
+      const int32_t sx = static_cast<int32_t>(col_cz[i + 160] - row_sz) >> 10;
+      const int32_t sy = static_cast<int32_t>(col_sz[i + 160] + row_cz) >> 10;
       // The window leaves out the picture's first two columns and rows.
       if (sx <= -159 || sx >= 160 || sy <= -99 || sy >= 100) continue;
       const uint8_t p = source[(sy + 100) * 320 + sx + 160];
