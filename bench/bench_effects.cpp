@@ -79,6 +79,28 @@ void BM_BlitMaskDarkenFullPage(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitMaskDarkenFullPage)->Unit(benchmark::kMicrosecond);
 
+// A mask whose holes come in short runs at no fixed place (about one run
+// boundary in eleven bytes, nine tenths of it set), as the scrolling
+// picture mask of the figure scene has them.
+void BM_BlitMaskDarkenRunsOfHoles(benchmark::State& state) {
+  for (int i = 0; i < LIGHT_TABLE_BYTES; ++i) light_table[i] = static_cast<uint8_t>(i * 13);
+  demo_rand_state = 3;
+  std::vector<uint8_t> mask(64000);
+  uint8_t value = 1;
+  for (int p = 0; p < 64000; ++p) {
+    if (demo_rand() % 11 == 0) value = value != 0 || demo_rand() % 5 == 0 ? 0 : 1;
+    mask[p] = value;
+  }
+  std::vector<uint8_t> page = test_picture();
+  for (auto _ : state) {
+    blit_mask_darken(page.data(), 0, 0, mask.data(), 320, 200, 0, 320, 0, 200, 0);
+    benchmark::DoNotOptimize(page.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 64000);
+}
+BENCHMARK(BM_BlitMaskDarkenRunsOfHoles)->Unit(benchmark::kMicrosecond);
+
 // A wireframe's worth of edges, some running far off the page.
 void BM_BrightenLines(benchmark::State& state) {
   std::vector<uint8_t> page(64000);

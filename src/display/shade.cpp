@@ -131,11 +131,19 @@ void blit_mask_darken(uint8_t* dest, int32_t y, int32_t x, const uint8_t* mask, 
   BlockSpan s;
   if (!clip_block(y, x, width, height, x_min, x_end, y_min, y_end, &s)) return;
   const int32_t count = s.col1 - s.col0;
+  // The one column of the light table the blit reads, gathered once behind
+  // 256 colours that stay as they are: each pixel takes its new colour from
+  // one of the two halves, chosen by its mask byte, with no branch on it.
+  uint8_t colours[512];
+  for (int32_t c = 0; c < 256; ++c) {
+    colours[c] = static_cast<uint8_t>(c);
+    colours[256 + c] = light_table[c * 256 + 200];
+  }
   const uint8_t* mask_row = mask + s.source_start;
   for (int32_t row = s.row0; row < s.row1; ++row, mask_row += s.row_bytes) {
     uint8_t* dst = dest + row * SCREEN_W + s.col0;
     for (int32_t i = 0; i < count; ++i)
-      if (mask_row[i] != 0) dst[i] = light_table[dst[i] * 256 + 200];
+      dst[i] = colours[(mask_row[i] != 0 ? 256 : 0) + dst[i]];
   }
 }
 
