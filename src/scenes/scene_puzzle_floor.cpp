@@ -148,6 +148,7 @@ void floor_mirror(int32_t camera_x, int32_t camera_z, int32_t height, int32_t vi
   const float cam_x = static_cast<float>(camera_x);
   const float cam_z = static_cast<float>(camera_z);
   const float eye_height = static_cast<float>(eye_distance * height);
+  uint16_t tile_offsets[SCREEN_W];
 
   for (int32_t y = 100; y < SCREEN_H; ++y) {
     // 7040 / (y - 90) with the show's constants: 704 at row 100, 64.6 at 199.
@@ -167,20 +168,21 @@ void floor_mirror(int32_t camera_x, int32_t camera_z, int32_t height, int32_t vi
     const uint32_t dv = static_cast<uint32_t>(
         trunc_to_int((static_cast<double>(zr) - zl) / 320.0 * 262144.0));
 
-    const uint8_t* shade_row = shade_map + y * SCREEN_W;
-    uint8_t* floor_row = dest + y * SCREEN_W;
-    uint8_t* mirror_row = dest + (SCREEN_H - 1 - y) * SCREEN_W;
+    // The tile offsets of the whole row first, as vector operations; the
+    // texel and its shade are then read pixel by pixel. Bits 18..23 are the
+    // same for the arithmetic shift of the signed value.
     for (int32_t x = 0; x < SCREEN_W; ++x) {
-      // Bits 18..23 are the same for the arithmetic shift of the signed value.
       const uint32_t tx = (u >> 18) & 63;
       const uint32_t ty = (v >> 18) & 63;
-      const uint8_t texel = tile[ty * SCREEN_W + tx];
-      const uint8_t colour = light_table[texel * 256 + shade_row[x]];
-      floor_row[x] = colour;
-      mirror_row[x] = colour;
+      tile_offsets[x] = static_cast<uint16_t>(ty * SCREEN_W + tx);
       u += du;
       v += dv;
     }
+    const uint8_t* shade_row = shade_map + y * SCREEN_W;
+    uint8_t* floor_row = dest + y * SCREEN_W;
+    for (int32_t x = 0; x < SCREEN_W; ++x)
+      floor_row[x] = light_table[tile[tile_offsets[x]] * 256 + shade_row[x]];
+    std::memcpy(dest + (SCREEN_H - 1 - y) * SCREEN_W, floor_row, SCREEN_W);
   }
 }
 
