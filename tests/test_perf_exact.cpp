@@ -278,7 +278,7 @@ TEST_F(FastPathTest, TexturedFillersMatchTheRowByRowRule) {
   auto pick = [&](int32_t lo, int32_t hi) {
     return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
   };
-  std::vector<uint8_t> texture(320 * 200);
+  std::vector<uint8_t> texture(256 * 256);
   for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
   std::vector<uint8_t> saved_light(light_table, light_table + LIGHT_TABLE_BYTES);
   for (int i = 0; i < LIGHT_TABLE_BYTES; ++i) light_table[i] = static_cast<uint8_t>(i * 7 + (i >> 8));

@@ -25,6 +25,13 @@ TexelSpans textured_spans(int32_t tex_width, const uint8_t* texture, uint8_t* de
   return texel_spans(tex_width, INT32_MAX, INT32_MAX, texture, dest);
 }
 
+// How the rows of one triangle read their texels.
+enum class Reads {
+  INSIDE,   // every texel the triangle can reach lies inside the texture
+  CHECKED,  // each row checks the texels its ends can reach
+  GUARDED,  // values so far out that the arithmetic may wrap: the general rule
+};
+
 // One row, y already on the page. The span divides by the pixel count, so
 // the right end's values are approached but reached only when the division
 // is exact.
@@ -76,12 +83,89 @@ TexelSpans textured_spans(int32_t tex_width, const uint8_t* texture, uint8_t* de
     pixels(std::true_type{});
 }
 
-// Tints what lies below by column 220 of the light table.
+// The texel (u, v) of a texture WIDTH wide (0: c.tb.width), its address
+// known to lie inside the texture, so the 32-bit sum is the address itself.
+template <int32_t WIDTH>
+[[gnu::always_inline]] inline uint8_t inside_texel(const uint8_t* texture, int32_t tex_width,
+                                                   int32_t u, int32_t v) {
+  const uint32_t width = WIDTH != 0 ? WIDTH : static_cast<uint32_t>(tex_width);
+  return texture[static_cast<uint32_t>(u >> 8) + static_cast<uint32_t>(v >> 8) * width];
+}
+
+// A row of a triangle whose values stay well inside the 32-bit range and
+// whose rows are at most RECIPROCAL_COUNTS pixels, so xl <= xr and the
+// pixel count needs neither its wrap nor a divide. A span's u stays between
+// ul and ur (the steps truncate toward zero and stop one short of the right
+// end), v likewise, so the texels the row can read are known from its ends.
+template <Reads READS, int32_t WIDTH>
+[[gnu::always_inline]] inline void textured_row_near(const TexelSpans& c, int32_t y, int32_t xl,
+                                                     int32_t xr, int32_t ul, int32_t vl,
+                                                     int32_t ur, int32_t vr, int32_t zl,
+                                                     int32_t zr) {
+  const int32_t first = std::max(xl, c.cols.lo);
+  const int32_t last = std::min(xr, c.cols.hi);
+  if (first > last) return;
+  uint8_t* const out = c.dest + y * SCREEN_W;
+  float* const depth = c.depth + y * SCREEN_W;
+  // Held in locals: the byte stores could otherwise change them.
+  const uint8_t* const texture = c.texture;
+  const int32_t tex_width = c.tb.width;
+  bool inside = READS == Reads::INSIDE;
+  if constexpr (READS == Reads::CHECKED) {
+    const int64_t width = c.tb.width;
+    inside = std::min(ul, ur) + std::min(vl, vr) * width >= 0 &&
+             std::max(ul, ur) + std::max(vl, vr) * width < c.tb.size;
+  }
+  if (xl == xr) {
+    // One pixel: its left end, so no step is needed.
+    const int32_t z = fixed_from_int(zl, 8);
+    if (nearer_than(z, depth[xl])) {
+      out[xl] = inside ? inside_texel<WIDTH>(texture, tex_width, fixed_from_int(ul, 8),
+                                             fixed_from_int(vl, 8))
+                       : c.texture[texel_index(c.tb, ul, vl)];
+      depth[xl] = static_cast<float>(z);
+    }
+    return;
+  }
+  const Reciprocal& n = RECIPROCALS.entry[xr - xl + 1];
+  const int32_t du = divide_small(fixed_from_int(wrap_sub(ur, ul), 8), n);
+  const int32_t dv = divide_small(fixed_from_int(wrap_sub(vr, vl), 8), n);
+  const int32_t dz = divide_small(fixed_from_int(wrap_sub(zr, zl), 8), n);
+  const int32_t skip = first - xl;
+  int32_t u = span_start(ul, 8, skip, du);
+  int32_t v = span_start(vl, 8, skip, dv);
+  int32_t z = span_start(zl, 8, skip, dz);
+  auto pixels = [&](auto clamp) {
+    for (int32_t x = first; x <= last; ++x) {
+      if (nearer_than(z, depth[x])) {
+        // Texel 0 is drawn like any other: there is no transparent colour.
+        if constexpr (decltype(clamp)::value)
+          out[x] = c.texture[texel_index(c.tb, u >> 8, v >> 8)];
+        else
+          out[x] = inside_texel<WIDTH>(texture, tex_width, u, v);
+        depth[x] = static_cast<float>(z);
+      }
+      u = wrap_add(u, du);
+      v = wrap_add(v, dv);
+      z = wrap_add(z, dz);
+    }
+  };
+  if (READS == Reads::INSIDE || inside)
+    pixels(std::false_type{});
+  else
+    pixels(std::true_type{});
+}
+
+// Tints what lies below by column 220 of the light table. NEAR: the row is
+// at most RECIPROCAL_COUNTS pixels and xl <= xr.
+template <bool NEAR>
 [[gnu::always_inline]] inline void blend_row(const TexelSpans& c, int32_t y, int32_t xl, int32_t xr, int32_t zl,
                       int32_t zr) {
   const SpanCut cut = cut_span(xl, xr, c.cols);
   if (cut.first > cut.last) return;
-  const int32_t dz = span_step(zl, zr, count_divisor(span_pixels(xl, xr)));
+  const int32_t dz = NEAR ? divide_small(fixed_from_int(wrap_sub(zr, zl), 8),
+                                         RECIPROCALS.entry[xr - xl + 1])
+                          : span_step(zl, zr, count_divisor(span_pixels(xl, xr)));
   int32_t z = span_start(zl, 8, cut.skip, dz);
   uint8_t* const out = c.dest + y * SCREEN_W;
   float* const depth = c.depth + y * SCREEN_W;
@@ -95,23 +179,87 @@ TexelSpans textured_spans(int32_t tex_width, const uint8_t* texture, uint8_t* de
   }
 }
 
+// What the corners of one triangle say about its rows: whether every value
+// stays near the page and the texture, and whether every texel it can reach
+// lies inside the texture.
+//
+// With no wrap-around, the long edge stays between its corners' values. The
+// short edge may pass them by what its upper steps lost to truncation, less
+// than one 64th a row, so by less than height / 64 + 1 after the shift; each
+// span stays between its ends' values. The height is below 2^21 here.
+struct TriangleReads {
+  bool near;
+  bool inside;
+};
+
+TriangleReads triangle_reads(const TexelSpans& c, int32_t x0, int32_t y0, int32_t u0,
+                             int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1,
+                             int32_t x2, int32_t y2, int32_t u2, int32_t v2) {
+  constexpr int32_t NEAR = int32_t{1} << 20;
+  auto lo = [](int32_t a, int32_t b, int32_t c) { return std::min(a, std::min(b, c)); };
+  auto hi = [](int32_t a, int32_t b, int32_t c) { return std::max(a, std::max(b, c)); };
+  const int32_t x_lo = lo(x0, x1, x2), x_hi = hi(x0, x1, x2);
+  const int32_t y_lo = lo(y0, y1, y2), y_hi = hi(y0, y1, y2);
+  const int32_t u_lo = lo(u0, u1, u2), u_hi = hi(u0, u1, u2);
+  const int32_t v_lo = lo(v0, v1, v2), v_hi = hi(v0, v1, v2);
+  TriangleReads r{false, false};
+  if ((std::min(std::min(x_lo, y_lo), std::min(u_lo, v_lo)) <= -NEAR) |
+      (std::max(std::max(x_hi, y_hi), std::max(u_hi, v_hi)) >= NEAR))
+    return r;
+  const int32_t reach = ((y_hi - y_lo + 1) >> EDGE_BITS) + 1;
+  if (x_hi - x_lo + 2 * reach + 1 > RECIPROCAL_COUNTS) return r;
+  r.near = true;
+  if (c.tb.empty) return r;
+  const int64_t width = c.tb.width;
+  r.inside = (u_lo - reach) + (v_lo - reach) * width >= 0 &&
+             (u_hi + reach) + (v_hi + reach) * width < c.tb.size;
+  return r;
+}
+
 // The triangle part both fillers share: the edge rule of the flat filler
 // with x, u, v, z, rows cut to the clip rectangle (inclusive) and the page.
-template <bool BLEND>
-void textured_triangle(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1, int32_t y1,
-                       int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
-                       const TexelSpans& c, int32_t z0, int32_t z1, int32_t z2) {
+template <typename Row>
+void walk_textured(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1, int32_t y1,
+                   int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
+                   const TexelSpans& c, int32_t z0, int32_t z1, int32_t z2, Row row) {
   const int64_t row_lo = std::max<int64_t>(clip_top, 0);
   const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
   walk_triangle<4, EdgeBits<4>{{EDGE_BITS, EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
       {y0, {x0, u0, v0, z0}}, {y1, {x1, u1, v1, z1}}, {y2, {x2, u2, v2, z2}}, row_lo, row_hi,
-      c.cols.lo, c.cols.hi,
-      [&](int32_t y, const int32_t* l, const int32_t* r) {
-        if constexpr (BLEND)
-          blend_row(c, y, l[0], r[0], l[3], r[3]);
-        else
-          textured_row(c, y, l[0], r[0], l[1], l[2], r[1], r[2], l[3], r[3]);
-      });
+      c.cols.lo, c.cols.hi, row);
+}
+
+template <Reads READS, int32_t WIDTH>
+void textured_triangle(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1, int32_t y1,
+                       int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
+                       const TexelSpans& c, int32_t z0, int32_t z1, int32_t z2) {
+  walk_textured(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0, z1, z2,
+                [&](int32_t y, const int32_t* l, const int32_t* r) {
+                  if constexpr (READS == Reads::GUARDED)
+                    textured_row(c, y, l[0], r[0], l[1], l[2], r[1], r[2], l[3], r[3]);
+                  else
+                    textured_row_near<READS, WIDTH>(c, y, l[0], r[0], l[1], l[2], r[1], r[2],
+                                                    l[3], r[3]);
+                });
+}
+
+// The widths the scenes use read their texels with a constant row length.
+template <Reads READS>
+void textured_triangle_width(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1,
+                             int32_t y1, int32_t u1, int32_t v1, int32_t x2, int32_t y2,
+                             int32_t u2, int32_t v2, const TexelSpans& c, int32_t z0, int32_t z1,
+                             int32_t z2) {
+  switch (c.tb.width) {
+    case 256:
+      return textured_triangle<READS, 256>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c,
+                                           z0, z1, z2);
+    case 128:
+      return textured_triangle<READS, 128>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c,
+                                           z0, z1, z2);
+    default:
+      return textured_triangle<READS, 0>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0,
+                                         z1, z2);
+  }
 }
 
 }  // namespace
@@ -129,7 +277,7 @@ void span_blend_z(int32_t y, int32_t xl, int32_t xr, int32_t /*ul*/, int32_t /*v
                   const uint8_t* /*texture*/, uint8_t* dest, int32_t zl, int32_t zr,
                   int32_t /*spare*/) {
   if (y < 0 || y >= SCREEN_H) return;
-  blend_row(textured_spans(0, nullptr, dest), y, xl, xr, zl, zr);
+  blend_row<false>(textured_spans(0, nullptr, dest), y, xl, xr, zl, zr);
 }
 
 // The argument spare is passed through to the span and not used there.
@@ -138,16 +286,36 @@ void fill_tri_textured_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t
                          int32_t tex_width, const uint8_t* texture, int32_t /*spare*/, int32_t z0,
                          int32_t z1, int32_t z2, uint8_t* dest) {
   if (texture_bytes_for_width(tex_width) == 0) return;
-  textured_triangle<false>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2,
-                           textured_spans(tex_width, texture, dest), z0, z1, z2);
+  const TexelSpans c = textured_spans(tex_width, texture, dest);
+  const TriangleReads reads = triangle_reads(c, x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2);
+  if (reads.inside)
+    textured_triangle_width<Reads::INSIDE>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0,
+                                           z1, z2);
+  else if (reads.near)
+    textured_triangle_width<Reads::CHECKED>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c,
+                                            z0, z1, z2);
+  else
+    textured_triangle<Reads::GUARDED, 0>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0,
+                                         z1, z2);
 }
 
 void fill_tri_blend_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1, int32_t y1,
                       int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
                       int32_t /*tex_width*/, const uint8_t* /*texture*/, int32_t /*spare*/,
                       int32_t z0, int32_t z1, int32_t z2, uint8_t* dest) {
-  textured_triangle<true>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2,
-                          textured_spans(0, nullptr, dest), z0, z1, z2);
+  const TexelSpans c = textured_spans(0, nullptr, dest);
+  // No texel is read, so only x and y decide.
+  const TriangleReads reads = triangle_reads(c, x0, y0, 0, 0, x1, y1, 0, 0, x2, y2, 0, 0);
+  auto walk = [&](auto near) {
+    walk_textured(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0, z1, z2,
+                  [&](int32_t y, const int32_t* l, const int32_t* r) {
+                    blend_row<decltype(near)::value>(c, y, l[0], r[0], l[3], r[3]);
+                  });
+  };
+  if (reads.near)
+    walk(std::true_type{});
+  else
+    walk(std::false_type{});
 }
 
 }  // namespace vexil

@@ -61,13 +61,17 @@ inline CountDivisor count_divisor(int32_t n) {
   return d;
 }
 
-// div_trunc(a, d.n), without a divide instruction for small counts. The
-// product stays below 2^63 in size for every int a, INT_MIN included.
+// div_trunc(a, n) for a count 1 <= n <= RECIPROCAL_COUNTS through its
+// reciprocal r = RECIPROCALS.entry[n]. The product stays below 2^63 in size
+// for every int a, INT_MIN included.
+inline int32_t divide_small(int32_t a, const Reciprocal& r) {
+  const int64_t floor_q = (int64_t{a} * r.m) >> r.shift;
+  return static_cast<int32_t>(floor_q + (a < 0 ? 1 : 0));
+}
+
+// div_trunc(a, d.n), without a divide instruction for small counts.
 inline int32_t divide(int32_t a, const CountDivisor& d) {
-  if (d.fast) {
-    const int64_t floor_q = (int64_t{a} * d.r.m) >> d.r.shift;
-    return static_cast<int32_t>(floor_q + (a < 0 ? 1 : 0));
-  }
+  if (d.fast) return divide_small(a, d.r);
   return div_trunc(a, d.n);
 }
 
@@ -79,13 +83,16 @@ inline int32_t fixed_from_int(int32_t value, int bits) {
 }
 
 // Drawn unless z >= stored: the integer accumulator is compared exactly with
-// the stored float, and a cleared entry (NaN) compares as neither. zf is
-// float(z), the value a drawn pixel stores. Rounding to float keeps order,
-// so zf < stored already means z < stored and zf > stored means z > stored;
-// only when the two are equal does the exact integer decide.
+// the stored float, both exact in double, and a cleared entry (NaN) compares
+// as neither.
+inline bool nearer_than(int32_t z, float stored) {
+  return !(static_cast<double>(z) >= static_cast<double>(stored));
+}
+
+// The same test; zf, float(z), is the value a drawn pixel stores.
 inline bool depth_passes(int32_t z, float zf, float stored) {
-  if (zf == stored) return static_cast<double>(z) < static_cast<double>(stored);
-  return !(zf > stored);
+  static_cast<void>(zf);
+  return nearer_than(z, stored);
 }
 
 // One corner of a triangle: its row and N attributes, x first.
@@ -159,19 +166,42 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int
   const int32_t walked_lower =
       static_cast<int32_t>(static_cast<uint32_t>(std::max<int64_t>(0, first - y1)));
 
-  const CountDivisor div_h = count_divisor(h);
-  const CountDivisor div_h01 = count_divisor(h01);
-  const CountDivisor div_h12 = count_divisor(h12);
   int32_t step_long[N], step_upper[N], step_lower[N], acc_long[N], acc_short[N];
+  auto steps = [&](auto quotient_long, auto quotient_upper, auto quotient_lower) {
 #pragma GCC unroll 8
-  for (int i = 0; i < N; ++i) {
-    const int32_t top = fixed_from_int(c0.a[i], bits[i]);
-    step_long[i] = divide(fixed_from_int(wrap_sub(c2.a[i], c0.a[i]), bits[i]), div_h);
-    step_upper[i] = divide(fixed_from_int(wrap_sub(c1.a[i], c0.a[i]), bits[i]), div_h01);
-    step_lower[i] = divide(fixed_from_int(wrap_sub(c2.a[i], c1.a[i]), bits[i]), div_h12);
-    acc_long[i] = wrap_add(top, wrap_mul(walked, step_long[i]));
-    acc_short[i] = wrap_add(wrap_add(top, wrap_mul(walked_upper, step_upper[i])),
-                            wrap_mul(walked_lower, step_lower[i]));
+    for (int i = 0; i < N; ++i) {
+      step_long[i] = quotient_long(fixed_from_int(wrap_sub(c2.a[i], c0.a[i]), bits[i]));
+      step_upper[i] = quotient_upper(fixed_from_int(wrap_sub(c1.a[i], c0.a[i]), bits[i]));
+      step_lower[i] = quotient_lower(fixed_from_int(wrap_sub(c2.a[i], c1.a[i]), bits[i]));
+    }
+  };
+  // All three counts small, as nearly every triangle's: one check for all.
+  if (static_cast<uint32_t>(h - 1) < RECIPROCAL_COUNTS &&
+      static_cast<uint32_t>(h01 - 1) < RECIPROCAL_COUNTS &&
+      static_cast<uint32_t>(h12 - 1) < RECIPROCAL_COUNTS) {
+    const Reciprocal& r_h = RECIPROCALS.entry[h];
+    const Reciprocal& r_h01 = RECIPROCALS.entry[h01];
+    const Reciprocal& r_h12 = RECIPROCALS.entry[h12];
+    steps([&](int32_t a) { return divide_small(a, r_h); },
+          [&](int32_t a) { return divide_small(a, r_h01); },
+          [&](int32_t a) { return divide_small(a, r_h12); });
+  } else {
+    const CountDivisor div_h = count_divisor(h);
+    const CountDivisor div_h01 = count_divisor(h01);
+    const CountDivisor div_h12 = count_divisor(h12);
+    steps([&](int32_t a) { return divide(a, div_h); },
+          [&](int32_t a) { return divide(a, div_h01); },
+          [&](int32_t a) { return divide(a, div_h12); });
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < N; ++i) acc_long[i] = acc_short[i] = fixed_from_int(c0.a[i], bits[i]);
+  if (walked != 0) {
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) {
+      acc_long[i] = wrap_add(acc_long[i], wrap_mul(walked, step_long[i]));
+      acc_short[i] = wrap_add(wrap_add(acc_short[i], wrap_mul(walked_upper, step_upper[i])),
+                              wrap_mul(walked_lower, step_lower[i]));
+    }
   }
 
   auto draw = [&](int64_t y) {
