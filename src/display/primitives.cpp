@@ -8,17 +8,6 @@
 
 namespace vexil {
 
-ClipBounds page_clip(int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end) {
-  // The primitives take the caller's bounds, but a bound outside the page
-  // would let them write past it; they are held to the screen first.
-  ClipBounds c;
-  c.x_min = std::clamp(x_min, 0, SCREEN_W);
-  c.x_end = std::clamp(x_end, 0, SCREEN_W);
-  c.y_min = std::clamp(y_min, 0, SCREEN_H);
-  c.y_end = std::clamp(y_end, 0, SCREEN_H);
-  return c;
-}
-
 bool clip_block(int32_t top, int32_t left, int32_t width, int32_t height, int32_t x_min,
                 int32_t x_end, int32_t y_min, int32_t y_end, BlockSpan* span) {
   if (width <= 0 || height <= 0) return false;

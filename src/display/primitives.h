@@ -1,7 +1,10 @@
 // Clipped pixel writes and the keyed sprite copy on 320-wide pages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+#include "common/page.h"
 
 namespace vexil {
 
@@ -18,7 +21,17 @@ void blit_keyed(uint8_t* page, int32_t top, int32_t left, const uint8_t* sprite,
 struct ClipBounds {
   int32_t x_min, x_end, y_min, y_end;
 };
-ClipBounds page_clip(int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end);
+// In line: every line and blit takes it.
+inline ClipBounds page_clip(int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end) {
+  // The primitives take the caller's bounds, but a bound outside the page
+  // would let them write past it; they are held to the screen first.
+  ClipBounds c;
+  c.x_min = std::clamp(x_min, 0, SCREEN_W);
+  c.x_end = std::clamp(x_end, 0, SCREEN_W);
+  c.y_min = std::clamp(y_min, 0, SCREEN_H);
+  c.y_end = std::clamp(y_end, 0, SCREEN_H);
+  return c;
+}
 
 // The visible part of a block walked in groups of four, as blit_keyed and
 // blit_mask_darken walk it: columns col0..col1-1 and rows row0..row1-1 of the
