@@ -1,4 +1,4 @@
-// The keyed texture fill both tunnel scenes run row by row: a test for the key, then the fill.
+// The keyed fills of the tunnels and the glass ball backdrop, row by row: a test for the key, then the fill.
 #pragma once
 
 #include <cstdint>

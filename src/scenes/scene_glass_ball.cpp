@@ -11,6 +11,7 @@
 #include "effects/tables.h"
 #include "frame/clock.h"
 #include "render/pipeline.h"
+#include "scenes/keyed_fill.h"
 #include "scenes/mid_kernels.h"
 #include "scenes/scenes.h"
 
@@ -98,19 +99,26 @@ void rotozoom_keyed(const uint8_t* source, uint8_t* dest, uint8_t key, int32_t a
     col_cz[i + 160] = static_cast<uint32_t>((c * i) >> 10) * uz;
     col_sz[i + 160] = static_cast<uint32_t>((s * i) >> 10) * uz;
   }
+  int32_t source_at[320];  // the picture byte of each column, -1 outside the window
   for (int32_t j = -half_height; j < half_height; ++j) {
+    uint8_t* out = dest + (j + 100) * 320 + 160;
+    // Only pixels holding the key change: a row without one is passed over.
+    if (!holds_key(out - half_width, 2 * half_width, key)) continue;
     const uint32_t row_sz = static_cast<uint32_t>((s * j) >> 10) * uz;
     const uint32_t row_cz = static_cast<uint32_t>((c * j) >> 10) * uz;
-    uint8_t* out = dest + (j + 100) * 320 + 160;
+    // The picture positions of the whole row first, as vector operations.
     for (int32_t i = -half_width; i < half_width; ++i) {
-      // Only pixels holding the key change, so the others are passed over
-      // before their picture position is computed.
-      if (out[i] != key) continue;
       const int32_t sx = static_cast<int32_t>(col_cz[i + 160] - row_sz) >> 10;
       const int32_t sy = static_cast<int32_t>(col_sz[i + 160] + row_cz) >> 10;
       // The window leaves out the picture's first two columns and rows.
-      if (sx <= -159 || sx >= 160 || sy <= -99 || sy >= 100) continue;
-      const uint8_t p = source[(sy + 100) * 320 + sx + 160];
+      const bool outside = sx <= -159 || sx >= 160 || sy <= -99 || sy >= 100;
+      source_at[i + 160] = outside ? -1 : (sy + 100) * 320 + sx + 160;
+    }
+    for (int32_t i = -half_width; i < half_width; ++i) {
+      if (out[i] != key) continue;
+      const int32_t at = source_at[i + 160];
+      if (at < 0) continue;
+      const uint8_t p = source[at];
       if (p != 0) out[i] = p;
     }
   }
