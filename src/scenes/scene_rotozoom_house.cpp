@@ -191,7 +191,11 @@ void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
     row_offsets(ur2, vr2, s2.du_x, s2.dv_x, offsets_2);
     for (int32_t x = 0; x < SCREEN_W; ++x) {
       const uint8_t p = pic[x];
-      row[x] = p != 0 ? p : light_table[texture_1[offsets_1[x]] * 256 + texture_2[offsets_2[x]]];
+      if (p != 0) {
+        row[x] = p;
+        continue;
+      }
+      row[x] = light_table[texture_1[offsets_1[x]] * 256 + texture_2[offsets_2[x]]];
     }
     ur1 += s1.du_y;
     vr1 += s1.dv_y;
