@@ -199,5 +199,35 @@ TEST_F(MaskDarken, RowsBelowTheClipBoundAreSkipped) {
   }
 }
 
+// With the darkened page made from the page as it stands, the select blit
+// gives what the darkening blit gives, wherever the block lies: inside,
+// cut by the page or the bounds, or wholly outside.
+TEST_F(MaskDarken, SelectFromTheDarkenedPageGivesTheDarkeningBlit) {
+  std::mt19937 rng(5);
+  std::vector<uint8_t> mask(172 * 300);
+  for (uint8_t& m : mask) m = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+  struct Place {
+    int y, x, width, height, x_min, x_end, y_min, y_end;
+  };
+  const Place places[] = {
+      {0, 0, 172, 300, 0, 320, 0, 200},   {-298, 0, 172, 300, 0, 320, 0, 200},
+      {150, 200, 171, 60, 0, 320, 0, 200}, {-10, -30, 65, 50, 5, 300, 8, 190},
+      {190, 310, 40, 40, 0, 400, -5, 250}, {300, 0, 172, 300, 0, 320, 0, 200},
+  };
+  std::vector<uint8_t> page(64000);
+  for (int p = 0; p < 64000; ++p) page[p] = static_cast<uint8_t>(p * 13 + p / 320);
+  std::vector<uint8_t> darkened(64000);
+  darken_page(page.data(), darkened.data());
+  for (int p = 0; p < 64000; ++p) ASSERT_EQ(darkened[p], dark(page[p]));
+  for (const Place& c : places) {
+    std::vector<uint8_t> want = page, got = page;
+    blit_mask_darken(want.data(), c.y, c.x, mask.data(), c.width, c.height, c.x_min, c.x_end, c.y_min,
+                     c.y_end, 0);
+    blit_mask_select(got.data(), c.y, c.x, mask.data(), c.width, c.height, c.x_min, c.x_end, c.y_min,
+                     c.y_end, darkened.data());
+    ASSERT_EQ(got, want) << c.y << "," << c.x;
+  }
+}
+
 }  // namespace
 }  // namespace vexil

@@ -123,14 +123,27 @@ int brighten_line_20(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* de
   return brighten_line(x0, y0, x1, y1, dest, x_min, x_end, y_min, y_end, 20);
 }
 
-void blit_mask_darken(uint8_t* dest, int32_t y, int32_t x, const uint8_t* mask, int32_t width,
-                      int32_t height, int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end,
-                      int32_t /*spare*/) {
-  // The mask index runs on from row to row in whole groups of four, so its
-  // rows are the width rounded up to a multiple of 4.
+namespace {
+
+// The visible rows of a mask blit: `row_fn(page offset, mask row, count)`
+// for each. The mask index runs on from row to row in whole groups of
+// four, so its rows are the width rounded up to a multiple of 4.
+template <typename RowFn>
+void for_mask_rows(int32_t y, int32_t x, const uint8_t* mask, int32_t width, int32_t height,
+                   int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end, RowFn row_fn) {
   BlockSpan s;
   if (!clip_block(y, x, width, height, x_min, x_end, y_min, y_end, &s)) return;
   const int32_t count = s.col1 - s.col0;
+  const uint8_t* mask_row = mask + s.source_start;
+  for (int32_t row = s.row0; row < s.row1; ++row, mask_row += s.row_bytes)
+    row_fn(row * SCREEN_W + s.col0, mask_row, count);
+}
+
+}  // namespace
+
+void blit_mask_darken(uint8_t* dest, int32_t y, int32_t x, const uint8_t* mask, int32_t width,
+                      int32_t height, int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end,
+                      int32_t /*spare*/) {
   // The one column of the light table the blit reads, gathered once behind
   // 256 colours that stay as they are: each pixel takes its new colour from
   // one of the two halves, chosen by its mask byte, with no branch on it.
@@ -139,12 +152,27 @@ void blit_mask_darken(uint8_t* dest, int32_t y, int32_t x, const uint8_t* mask, 
     colours[c] = static_cast<uint8_t>(c);
     colours[256 + c] = light_table[c * 256 + 200];
   }
-  const uint8_t* mask_row = mask + s.source_start;
-  for (int32_t row = s.row0; row < s.row1; ++row, mask_row += s.row_bytes) {
-    uint8_t* dst = dest + row * SCREEN_W + s.col0;
-    for (int32_t i = 0; i < count; ++i)
-      dst[i] = colours[(mask_row[i] != 0 ? 256 : 0) + dst[i]];
-  }
+  for_mask_rows(y, x, mask, width, height, x_min, x_end, y_min, y_end,
+                [&](int32_t at, const uint8_t* mask_row, int32_t count) {
+                  uint8_t* dst = dest + at;
+                  for (int32_t i = 0; i < count; ++i)
+                    dst[i] = colours[(mask_row[i] != 0 ? 256 : 0) + dst[i]];
+                });
+}
+
+void darken_page(const uint8_t* page, uint8_t* out) {
+  for (int32_t i = 0; i < PAGE_BYTES; ++i) out[i] = light_table[page[i] * 256 + 200];
+}
+
+void blit_mask_select(uint8_t* dest, int32_t y, int32_t x, const uint8_t* mask, int32_t width,
+                      int32_t height, int32_t x_min, int32_t x_end, int32_t y_min, int32_t y_end,
+                      const uint8_t* darkened) {
+  for_mask_rows(y, x, mask, width, height, x_min, x_end, y_min, y_end,
+                [&](int32_t at, const uint8_t* mask_row, int32_t count) {
+                  uint8_t* dst = dest + at;
+                  const uint8_t* dark = darkened + at;
+                  for (int32_t i = 0; i < count; ++i) dst[i] = mask_row[i] != 0 ? dark[i] : dst[i];
+                });
 }
 
 }  // namespace vexil

@@ -4,6 +4,7 @@
 #include "assets/camera.h"
 #include "assets/mesh.h"
 #include "common/buffers.h"
+#include "common/page.h"
 #include "common/timing.h"
 #include "display/screen.h"
 #include "display/shade.h"
@@ -22,6 +23,9 @@ constexpr int32_t MASK_H = 300;
 
 int32_t mask_row_first;
 int32_t mask_row_second;
+// The picture with every pixel darkened as the mask darkens it, made once
+// the scene's pictures and light table are in.
+uint8_t darkened_picture[PAGE_BYTES];
 float light_angle;
 int32_t script_index;
 int32_t fade_level;
@@ -37,6 +41,24 @@ void reset_state() {
   fade_level = 0;
   normal_x = normal_y = normal_z = 0.0f;
   pos_x = pos_y = pos_z = 0.0f;
+}
+
+// The frame starts as the picture, so where only one mask copy lies the
+// darkened pixel is the darkened picture's. Copies that overlapped would
+// darken their common pixels twice: those take the plain blits.
+void darken_through_masks() {
+  const int32_t apart = mask_row_first - mask_row_second;
+  if (apart >= MASK_H || apart <= -MASK_H) {
+    blit_mask_select(frame_buf, mask_row_first, 0, scratch_buf_a, MASK_W, MASK_H, 0, SCREEN_W, 0,
+                     SCREEN_H, darkened_picture);
+    blit_mask_select(frame_buf, mask_row_second, 0, scratch_buf_a, MASK_W, MASK_H, 0, SCREEN_W, 0,
+                     SCREEN_H, darkened_picture);
+    return;
+  }
+  blit_mask_darken(frame_buf, mask_row_first, 0, scratch_buf_a, MASK_W, MASK_H, 0, SCREEN_W, 0,
+                   SCREEN_H, 0);
+  blit_mask_darken(frame_buf, mask_row_second, 0, scratch_buf_a, MASK_W, MASK_H, 0, SCREEN_W, 0,
+                   SCREEN_H, 0);
 }
 
 // The two copies stay 300 rows apart and scroll up 2 rows a frame.
@@ -118,14 +140,12 @@ void scene_prince() {
   clip_right = 319;
   std::memset(vga_memory, 0, PAGE_BYTES);
   reset_state();
+  darken_page(picture_buf, darkened_picture);
 
   for (;;) {
     clear_zbuffer();
     std::memcpy(frame_buf, picture_buf, PAGE_BYTES);
-    blit_mask_darken(frame_buf, mask_row_first, 0, scratch_buf_a, MASK_W, MASK_H, 0, SCREEN_W, 0,
-                     SCREEN_H, 0);
-    blit_mask_darken(frame_buf, mask_row_second, 0, scratch_buf_a, MASK_W, MASK_H, 0, SCREEN_W, 0,
-                     SCREEN_H, 0);
+    darken_through_masks();
     mask_row_first = scroll_mask_row(mask_row_first);
     mask_row_second = scroll_mask_row(mask_row_second);
 
