@@ -1,4 +1,6 @@
 // Depth-buffered scanline fillers: flat and Gouraud.
+#include <bit>
+
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
@@ -18,6 +20,16 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
   return count_divisor(d == 0 ? 1 : d);
 }
 
+// Writes colour and depth where the test passed and writes the old values
+// back where it failed, by masks rather than a branch.
+[[gnu::always_inline]] inline void write_if(bool pass, uint8_t* out, float* depth, uint8_t colour,
+                                            float zf, float stored) {
+  const uint32_t mask = 0u - static_cast<uint32_t>(pass);
+  *out = static_cast<uint8_t>((colour & mask) | (*out & ~mask));
+  *depth = std::bit_cast<float>((std::bit_cast<uint32_t>(zf) & mask) |
+                                (std::bit_cast<uint32_t>(stored) & ~mask));
+}
+
 // One flat row, y already on the page.
 [[gnu::always_inline]] inline void flat_row(SpanColumns cols, int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr,
                      uint8_t colour, uint8_t* dest) {
@@ -29,10 +41,8 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
   float* const depth = zbuffer + y * SCREEN_W;
   for (int32_t x = cut.first; x <= cut.last; ++x) {
     const float zf = static_cast<float>(z);
-    if (depth_passes(z, zf, depth[x])) {
-      out[x] = colour;
-      depth[x] = zf;
-    }
+    const float stored = depth[x];
+    write_if(depth_passes(z, zf, stored), &out[x], &depth[x], colour, zf, stored);
     z = wrap_add(z, dz);
   }
 }
@@ -65,12 +75,11 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
   float* const depth = zbuffer + y * SCREEN_W;
   for (int32_t x = cut.first; x <= cut.last; ++x) {
     const float zf = static_cast<float>(z);
-    if (depth_passes(z, zf, depth[x])) {
-      // Shades below 1 are drawn as colour 1; 256 and more wrap.
-      const int32_t c = s >> 8;
-      out[x] = static_cast<uint8_t>(c < 1 ? 1 : c);
-      depth[x] = zf;
-    }
+    const float stored = depth[x];
+    // Shades below 1 are drawn as colour 1; 256 and more wrap.
+    const int32_t c = s >> 8;
+    write_if(depth_passes(z, zf, stored), &out[x], &depth[x], static_cast<uint8_t>(c < 1 ? 1 : c),
+             zf, stored);
     z = wrap_add(z, dz);
     s = wrap_add(s, ds);
   }
