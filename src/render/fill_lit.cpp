@@ -151,9 +151,9 @@ void span_textured_under(int32_t xa, int32_t xb, int32_t y, int32_t ua, int32_t 
     swap_int(&ua, &ub);
     swap_int(&va, &vb);
   }
-  const int32_t w = wrap_sub(xb, xa);
-  const int32_t du = div_count(wrap_sub(ub, ua), w);
-  const int32_t dv = div_count(wrap_sub(vb, va), w);
+  const CountDivisor w = count_divisor(wrap_sub(xb, xa));
+  const int32_t du = divide(wrap_sub(ub, ua), w);
+  const int32_t dv = divide(wrap_sub(vb, va), w);
   // Columns xa up to but not including xb, cut to the page.
   const int32_t first = std::max(xa, 0);
   const int32_t end = std::min(xb, SCREEN_W);
@@ -224,24 +224,29 @@ void fill_tri_textured_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
   // the same wrap-around arithmetic; the walk stops after the last row shown.
   const int64_t first = std::max<int64_t>(y0, 0);
   const int64_t last = std::min<int64_t>(y2, SCREEN_H - 1);
-  for (int64_t y = first; y <= last; ++y) {
-    const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(y - y0));
-    int32_t n_up, n_lo;
-    if (y < y1) {
-      n_up = k;
-      n_lo = 0;
-    } else {
-      n_up = h01;
-      n_lo = static_cast<int32_t>(static_cast<uint32_t>(y - y1));
-    }
-    const int32_t lx = wrap_add(fixed_from_int(x0, FIX), wrap_mul(k, long_x));
-    const int32_t lu = wrap_add(fixed_from_int(u0, FIX), wrap_mul(k, long_u));
-    const int32_t lv = wrap_add(fixed_from_int(v0, FIX), wrap_mul(k, long_v));
-    const int32_t sx = wrap_add(wrap_add(sx0, wrap_mul(n_up, up_x)), wrap_mul(n_lo, lo_x));
-    const int32_t su = wrap_add(wrap_add(su0, wrap_mul(n_up, up_u)), wrap_mul(n_lo, lo_u));
-    const int32_t sv = wrap_add(wrap_add(sv0, wrap_mul(n_up, up_v)), wrap_mul(n_lo, lo_v));
+  // The edges at the first row shown; from there each row adds its steps,
+  // which in wrap-around arithmetic gives the same values as the products.
+  int64_t y = first;
+  const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(y - y0));
+  int32_t lx = wrap_add(fixed_from_int(x0, FIX), wrap_mul(k, long_x));
+  int32_t lu = wrap_add(fixed_from_int(u0, FIX), wrap_mul(k, long_u));
+  int32_t lv = wrap_add(fixed_from_int(v0, FIX), wrap_mul(k, long_v));
+  const int32_t n_up = y < y1 ? k : h01;
+  const int32_t n_lo = y < y1 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(y - y1));
+  int32_t sx = wrap_add(wrap_add(sx0, wrap_mul(n_up, up_x)), wrap_mul(n_lo, lo_x));
+  int32_t su = wrap_add(wrap_add(su0, wrap_mul(n_up, up_u)), wrap_mul(n_lo, lo_u));
+  int32_t sv = wrap_add(wrap_add(sv0, wrap_mul(n_up, up_v)), wrap_mul(n_lo, lo_v));
+  for (; y <= last; ++y) {
     span_textured_under(lx >> FIX, sx >> FIX, static_cast<int32_t>(y), lu, su, lv, sv, dest,
                         texture);
+    lx = wrap_add(lx, long_x);
+    lu = wrap_add(lu, long_u);
+    lv = wrap_add(lv, long_v);
+    // The short edge takes its upper steps up to row y1, its lower ones after.
+    const bool upper = y + 1 <= y1;
+    sx = wrap_add(sx, upper ? up_x : lo_x);
+    su = wrap_add(su, upper ? up_u : lo_u);
+    sv = wrap_add(sv, upper ? up_v : lo_v);
   }
 }
 
