@@ -2,6 +2,7 @@
 #include "display/shade.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "assets/table.h"
 #include "common/page.h"
@@ -171,7 +172,19 @@ void blit_mask_select(uint8_t* dest, int32_t y, int32_t x, const uint8_t* mask, 
                 [&](int32_t at, const uint8_t* mask_row, int32_t count) {
                   uint8_t* dst = dest + at;
                   const uint8_t* dark = darkened + at;
-                  for (int32_t i = 0; i < count; ++i) dst[i] = mask_row[i] != 0 ? dark[i] : dst[i];
+                  // On copies of 16 bytes at a time, so the compiler makes
+                  // each block one vector select.
+                  int32_t i = 0;
+                  for (; i + 16 <= count; i += 16) {
+                    uint8_t m[16], d[16], k[16];
+                    std::memcpy(m, mask_row + i, 16);
+                    std::memcpy(d, dst + i, 16);
+                    std::memcpy(k, dark + i, 16);
+                    for (int j = 0; j < 16; ++j) d[j] = m[j] != 0 ? k[j] : d[j];
+                    std::memcpy(dst + i, d, 16);
+                  }
+                  for (; i < count; ++i)
+                    if (mask_row[i] != 0) dst[i] = dark[i];
                 });
 }
 
