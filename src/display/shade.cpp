@@ -23,9 +23,9 @@ namespace {
 // before step k when f(k - 1) >= 0, and not at all otherwise. The minor
 // coordinate only ever moves toward its end, so once it has left the bounds
 // on that side no later step can come back in.
-template <bool X_MAJOR>
+template <bool X_MAJOR, int STEP>
 void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, int64_t u_min, int64_t u_end,
-                   int64_t v_min, int64_t v_end, uint8_t* dest, int step) {
+                   int64_t v_min, int64_t v_end, uint8_t* dest) {
   const int64_t su = du < 0 ? -1 : 1;
   const int64_t sv = dv < 0 ? -1 : 1;
   const int64_t n = du < 0 ? -du : du;  // steps taken; the end point is not drawn
@@ -81,10 +81,10 @@ void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, int64_t u_min
   const int64_t u_stride = X_MAJOR ? su : su * SCREEN_W;
   const int64_t v_stride = X_MAJOR ? sv * SCREEN_W : sv;
   uint8_t* p = X_MAJOR ? dest + v * SCREEN_W + u : dest + u * SCREEN_W + v;
-  const int limit = 256 - step;
+  constexpr int LIMIT = 256 - STEP;
   for (; k < k_hi; ++k) {
     // Saturates: a pixel at or above the limit becomes 255, never wraps.
-    *p = *p < limit ? static_cast<uint8_t>(*p + step) : 255;
+    *p = *p < LIMIT ? static_cast<uint8_t>(*p + STEP) : 255;
     const bool minor_move = e >= 0;
     v += minor_move ? sv : 0;
     if (outside(v)) return;
@@ -93,8 +93,10 @@ void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, int64_t u_min
   }
 }
 
+// One copy for each step, each taken in line by its one caller.
+template <int STEP>
 int brighten_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest, int32_t x_min,
-                  int32_t x_end, int32_t y_min, int32_t y_end, int step) {
+                  int32_t x_end, int32_t y_min, int32_t y_end) {
   ClipBounds c = page_clip(x_min, x_end, y_min, y_end);
   // Every point of the walk lies between the end points on both axes: a
   // line wholly to one side of the bounds touches nothing.
@@ -106,9 +108,9 @@ int brighten_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest,
   const int64_t adx = dx < 0 ? -dx : dx;
   const int64_t ady = dy < 0 ? -dy : dy;
   if (adx > ady)
-    brighten_walk<true>(x0, dx, y0, dy, c.x_min, c.x_end, c.y_min, c.y_end, dest, step);
+    brighten_walk<true, STEP>(x0, dx, y0, dy, c.x_min, c.x_end, c.y_min, c.y_end, dest);
   else
-    brighten_walk<false>(y0, dy, x0, dx, c.y_min, c.y_end, c.x_min, c.x_end, dest, step);
+    brighten_walk<false, STEP>(y0, dy, x0, dx, c.y_min, c.y_end, c.x_min, c.x_end, dest);
   return 0;
 }
 
@@ -116,12 +118,12 @@ int brighten_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest,
 
 int brighten_line_10(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest, int32_t x_min,
                      int32_t x_end, int32_t y_min, int32_t y_end) {
-  return brighten_line(x0, y0, x1, y1, dest, x_min, x_end, y_min, y_end, 10);
+  return brighten_line<10>(x0, y0, x1, y1, dest, x_min, x_end, y_min, y_end);
 }
 
 int brighten_line_20(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* dest, int32_t x_min,
                      int32_t x_end, int32_t y_min, int32_t y_end) {
-  return brighten_line(x0, y0, x1, y1, dest, x_min, x_end, y_min, y_end, 20);
+  return brighten_line<20>(x0, y0, x1, y1, dest, x_min, x_end, y_min, y_end);
 }
 
 namespace {
