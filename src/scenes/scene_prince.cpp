@@ -75,15 +75,21 @@ void draw_objects(const CameraBasis* basis, int32_t flicker) {
   int32_t count = prince_set.object_count < 3 ? prince_set.object_count : 3;
   for (int32_t j = 0; j < count; ++j) {
     Mesh* mesh = &prince_set.objects[j];
-    for (int32_t i = 0; i < mesh->vertex_count; ++i) {
-      Vertex* v = &mesh->vertices[i];
-      Vec3 p{v->x, v->y, v->z};
-      if (j == 0) {
+    // The normals' turn and the positions' share the rotation's cache of
+    // cosines and sines: a pass over the normals, then one over the
+    // positions, finds each set of angles cached.
+    if (j == 0) {
+      for (int32_t i = 0; i < mesh->vertex_count; ++i) {
+        Vertex* v = &mesh->vertices[i];
         Vec3 n = rotate_zyx(Vec3{v->nx, v->ny, v->nz}, normal_z, normal_y, normal_x);
         env_coords(n, 128.0f, 127.0f, v);
         v->ez = n.z;
-        p = rotate_zyx(p, pos_z, pos_y, pos_x);
       }
+    }
+    for (int32_t i = 0; i < mesh->vertex_count; ++i) {
+      Vertex* v = &mesh->vertices[i];
+      Vec3 p{v->x, v->y, v->z};
+      if (j == 0) p = rotate_zyx(p, pos_z, pos_y, pos_x);
       // The figure stands a little high: the vertical centre is 90.
       project_lookat(basis, p, 160.0f, 90.0f, v);
     }
