@@ -310,6 +310,104 @@ TEST_F(ReviewLit, LitSpansMatchTheModel) {
   }
 }
 
+// Spans whose ends lie on, or one past, the first and last texel the lit
+// filler may read without a clamp (the texture's last column and row, the
+// cap of 320 and 200 on the 320-wide page, light-table column 255), at
+// several lengths and with the left end cut off by the clip: each equals the
+// model, so the spans read unclamped only where no clamp could change a texel.
+TEST_F(ReviewLit, SpansWithEndsOnTheUnclampedBoundsMatchTheModel) {
+  struct Bounds {
+    int width, last_u, last_v;
+  };
+  const Bounds bounds[] = {{256, 255, 255}, {128, 127, 127}, {320, 319, 199}};
+  std::mt19937 gen(3);
+  std::vector<uint8_t> texture(65536);
+  for (auto& t : texture) t = static_cast<uint8_t>(gen());
+  clip_left = 20, clip_right = 319, clip_top = 0, clip_bottom = 200;
+  int cases = 0;
+  for (const Bounds& b : bounds) {
+    // Each end's coordinate on a bound or one past it.
+    const int us[] = {0, -1, b.last_u, b.last_u + 1};
+    const int vs[] = {0, -1, b.last_v, b.last_v + 1};
+    const int ss[] = {0, -1, 255, 256};
+    const int lengths[] = {1, 2, 9, 40};
+    for (int i = 0; i < 4; ++i)
+      for (int len : lengths)
+        for (int left_cut = 0; left_cut < 2; ++left_cut) {
+          std::vector<uint8_t> page_code(PAGE_BYTES, 0), page_model(PAGE_BYTES, 0);
+          std::memset(depth_code.data(), 0xFF, PAGE_BYTES * 4);
+          std::memset(depth_model.data(), 0xFF, PAGE_BYTES * 4);
+          const int xl = left_cut ? 15 : 30, xr = xl + len - 1, y = 7 + i;
+          // One end on the bound, the other well inside, both ways round.
+          const int ul = us[i], ur = b.last_u / 2, vl = b.last_v / 3, vr = vs[i];
+          const int sl = ss[i], sr = 128;
+          span_textured_lit_z(y, xl, xr, ul, vl, sl, ur, vr, sr, b.width, texture.data(),
+                              page_code.data(), 100, 900);
+          model_lit_span(y, xl, xr, ul, vl, sl, ur, vr, sr, b.width, texture.data(),
+                         page_model.data(), depth_model.data(), 100, 900);
+          span_textured_lit_z(y + 20, xl, xr, ur, vr, sr, ul, vl, sl, b.width, texture.data(),
+                              page_code.data(), 900, 100);
+          model_lit_span(y + 20, xl, xr, ur, vr, sr, ul, vl, sl, b.width, texture.data(),
+                         page_model.data(), depth_model.data(), 900, 100);
+          ASSERT_EQ(first_difference(page_code.data(), page_model.data(), PAGE_BYTES), -1)
+              << "width " << b.width << " case " << i << " length " << len << " cut "
+              << left_cut;
+          ASSERT_EQ(first_depth_difference(depth_code.data(), depth_model.data(), PAGE_BYTES),
+                    -1);
+          ++cases;
+        }
+  }
+  EXPECT_EQ(cases, 3 * 4 * 4 * 2);
+}
+
+// A span from far left of the page to far right has more pixels than a
+// 32-bit count holds: the count wraps round and so do the steps. The pixels
+// on the page then follow the 32-bit arithmetic of the span, texel by texel
+// clamped, and no read leaves a texture allocated to its exact size.
+TEST_F(ReviewLit, SpansWhosePixelCountWrapsReadInsideTheTexture) {
+  auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+  // Truncating division; INT_MIN / -1 wraps round to INT_MIN.
+  auto divide = [](int32_t a, int32_t n) {
+    return n == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / n;
+  };
+  std::mt19937 gen(8);
+  std::vector<uint8_t> texture(128 * 128);  // exactly the 128-wide texture
+  for (auto& t : texture) t = static_cast<uint8_t>(gen());
+  clip_left = 0, clip_right = 319, clip_top = 0, clip_bottom = 200;
+  struct Case {
+    int32_t xl, xr;
+  };
+  const Case cases[] = {{INT32_MIN + 5, INT32_MAX - 3},
+                        {-2000000000, 2000000000},
+                        {INT32_MIN, INT32_MAX},
+                        {-1200000000, 1200000000}};
+  int drawn = 0;
+  for (const Case& k : cases) {
+    std::vector<uint8_t> page(PAGE_BYTES, 0);
+    std::memset(depth_code.data(), 0xFF, PAGE_BYTES * 4);
+    const int y = 50, ul = 3, ur = 120, vl = 5, vr = 100, sl = 10, sr = 200, zl = 10, zr = 20;
+    span_textured_lit_z(y, k.xl, k.xr, ul, vl, sl, ur, vr, sr, 128, texture.data(), page.data(),
+                        zl, zr);
+    int32_t n = wrap(int64_t{k.xr} - k.xl + 1);
+    if (n == 0) n = 1;
+    const int32_t du = divide(wrap(int64_t{ur - ul} * 256), n);
+    const int32_t dv = divide(wrap(int64_t{vr - vl} * 256), n);
+    const int32_t ds = divide(wrap(int64_t{sr - sl} * 256), n);
+    for (int x = 0; x < 320; ++x) {
+      const int32_t skip = wrap(int64_t{x} - k.xl);
+      const int64_t u = wrap(int64_t{ul} * 256 + int64_t{skip} * du) >> 8;
+      const int64_t v = wrap(int64_t{vl} * 256 + int64_t{skip} * dv) >> 8;
+      const int64_t sh = wrap(int64_t{sl} * 256 + int64_t{skip} * ds) >> 8;
+      const int64_t at = clamp64(clamp64(u, 0, 320) + clamp64(v, 0, 200) * 128, 0, 16383);
+      const uint8_t want = light_table[texture[at] * 256 + clamp64(sh, 0, 255)];
+      // The depth of every pixel is new, so each one is drawn.
+      ASSERT_EQ(page[y * 320 + x], want) << "span " << k.xl << ".." << k.xr << " x " << x;
+      ++drawn;
+    }
+  }
+  EXPECT_EQ(drawn, 4 * 320);
+}
+
 // Random paint-under triangles over a page with holes of 0, and a texture
 // with zero texels: the page equals the model's after every triangle.
 TEST(ReviewUnder, TrianglesMatchTheRowByRowModel) {

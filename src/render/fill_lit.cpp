@@ -42,10 +42,10 @@ inline bool ends_inside(int32_t a, int32_t b, int32_t max) {
 }
 
 // The pixels first..last of one row from the accumulators u, v, s, z (256ths).
-// Every pixel reads its texel and light-table entry and writes the page and
-// the depth back, the old values where the depth test fails, so no branch
-// depends on the test. INSIDE: the span is known to stay inside the caps, the
-// texture and the light-table columns, so no clamp is needed.
+// Every pixel reads its texel and light-table entry whatever the depth test
+// gives; the page and the depth take the new values only where it passes.
+// INSIDE: the span is known to stay inside the caps, the texture and the
+// light-table columns, so no clamp is needed.
 template <bool INSIDE>
 [[gnu::always_inline]] inline void lit_pixels(const TexelSpans& c, uint8_t* out, float* depth,
                                               int32_t first, int32_t last, int32_t u, int32_t v,
