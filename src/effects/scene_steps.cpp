@@ -42,11 +42,11 @@ void outline_face(const Vertex* a, const Vertex* b, const Vertex* c) {
 
 namespace {
 
-int32_t tex_u(const Vertex* p, bool env) { return trunc_to_int(env ? p->ex : p->u); }
-int32_t tex_v(const Vertex* p, bool env) { return trunc_to_int(env ? p->ey : p->v); }
-int32_t screen_x(const Vertex* p) { return trunc_to_int(p->sx); }
-int32_t screen_y(const Vertex* p) { return trunc_to_int(p->sy); }
-int32_t depth_of(const Vertex* p) { return trunc_to_int(p->depth); }
+int32_t tex_u(const Vertex* p, bool env) { return vertex_int(env ? p->ex : p->u); }
+int32_t tex_v(const Vertex* p, bool env) { return vertex_int(env ? p->ey : p->v); }
+int32_t screen_x(const Vertex* p) { return vertex_int(p->sx); }
+int32_t screen_y(const Vertex* p) { return vertex_int(p->sy); }
+int32_t depth_of(const Vertex* p) { return vertex_int(p->depth); }
 
 }  // namespace
 

@@ -24,10 +24,10 @@ void view_direction(Vertex* v) {
 }
 
 int32_t screen(float coord, float centre) {
-  return trunc_to_int(static_cast<double>(coord) + centre);
+  return vertex_int(static_cast<double>(coord) + centre);
 }
 
-int32_t map(float e) { return trunc_to_int(128.0 * e + 127.0); }
+int32_t map(float e) { return vertex_int(128.0 * e + 127.0); }
 
 }  // namespace
 
@@ -40,8 +40,8 @@ void draw_view_env_face(Vertex* a, Vertex* b, Vertex* c, int sense, float centre
   fill_tri_textured_z(screen(a->sx, centre_x), screen(a->sy, centre_y), map(a->ex), map(a->ey),
                       screen(b->sx, centre_x), screen(b->sy, centre_y), map(b->ex), map(b->ey),
                       screen(c->sx, centre_x), screen(c->sy, centre_y), map(c->ex), map(c->ey),
-                      256, texture, 0, trunc_to_int(a->depth), trunc_to_int(b->depth),
-                      trunc_to_int(c->depth), dest);
+                      256, texture, 0, vertex_int(a->depth), vertex_int(b->depth),
+                      vertex_int(c->depth), dest);
 }
 
 }  // namespace vexil

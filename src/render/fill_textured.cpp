@@ -179,9 +179,12 @@ template <bool NEAR>
   }
 }
 
-// What the corners of one triangle say about its rows: whether every value
-// stays near the page and the texture, and whether every texel it can reach
-// lies inside the texture.
+// One corner: its row and x, u, v, z.
+using Corner = TriCorner<4>;
+
+// What the corners of one triangle, ordered by y, say about its rows:
+// whether every value stays near the page and the texture, and whether
+// every texel it can reach lies inside the texture.
 //
 // With no wrap-around, the long edge stays between its corners' values. The
 // short edge may pass them by what its upper steps lost to truncation, less
@@ -192,24 +195,22 @@ struct TriangleReads {
   bool inside;
 };
 
-TriangleReads triangle_reads(const TexelSpans& c, int32_t x0, int32_t y0, int32_t u0,
-                             int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1,
-                             int32_t x2, int32_t y2, int32_t u2, int32_t v2) {
+TriangleReads triangle_reads(const TexelSpans& c, const Corner& c0, const Corner& c1,
+                             const Corner& c2, bool texels) {
   constexpr int32_t NEAR = int32_t{1} << 20;
-  auto lo = [](int32_t a, int32_t b, int32_t c) { return std::min(a, std::min(b, c)); };
-  auto hi = [](int32_t a, int32_t b, int32_t c) { return std::max(a, std::max(b, c)); };
-  const int32_t x_lo = lo(x0, x1, x2), x_hi = hi(x0, x1, x2);
-  const int32_t y_lo = lo(y0, y1, y2), y_hi = hi(y0, y1, y2);
-  const int32_t u_lo = lo(u0, u1, u2), u_hi = hi(u0, u1, u2);
-  const int32_t v_lo = lo(v0, v1, v2), v_hi = hi(v0, v1, v2);
+  auto lo = [&](int i) { return std::min(c0.a[i], std::min(c1.a[i], c2.a[i])); };
+  auto hi = [&](int i) { return std::max(c0.a[i], std::max(c1.a[i], c2.a[i])); };
+  const int32_t x_lo = lo(0), x_hi = hi(0);
+  const int32_t u_lo = texels ? lo(1) : 0, u_hi = texels ? hi(1) : 0;
+  const int32_t v_lo = texels ? lo(2) : 0, v_hi = texels ? hi(2) : 0;
   TriangleReads r{false, false};
-  if ((std::min(std::min(x_lo, y_lo), std::min(u_lo, v_lo)) <= -NEAR) |
-      (std::max(std::max(x_hi, y_hi), std::max(u_hi, v_hi)) >= NEAR))
+  if ((std::min(std::min(x_lo, c0.y), std::min(u_lo, v_lo)) <= -NEAR) |
+      (std::max(std::max(x_hi, c2.y), std::max(u_hi, v_hi)) >= NEAR))
     return r;
-  const int32_t reach = ((y_hi - y_lo + 1) >> EDGE_BITS) + 1;
+  const int32_t reach = ((c2.y - c0.y + 1) >> EDGE_BITS) + 1;
   if (x_hi - x_lo + 2 * reach + 1 > RECIPROCAL_COUNTS) return r;
   r.near = true;
-  if (c.tb.empty) return r;
+  if (!texels || c.tb.empty) return r;
   const int64_t width = c.tb.width;
   r.inside = (u_lo - reach) + (v_lo - reach) * width >= 0 &&
              (u_hi + reach) + (v_hi + reach) * width < c.tb.size;
@@ -218,48 +219,49 @@ TriangleReads triangle_reads(const TexelSpans& c, int32_t x0, int32_t y0, int32_
 
 // The triangle part both fillers share: the edge rule of the flat filler
 // with x, u, v, z, rows cut to the clip rectangle (inclusive) and the page.
+int64_t first_row() { return std::max<int64_t>(clip_top, 0); }
+int64_t last_row() { return std::min<int64_t>(clip_bottom, SCREEN_H - 1); }
+
 template <typename Row>
-void walk_textured(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1, int32_t y1,
-                   int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
-                   const TexelSpans& c, int32_t z0, int32_t z1, int32_t z2, Row row) {
-  const int64_t row_lo = std::max<int64_t>(clip_top, 0);
-  const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
-  walk_triangle<4, EdgeBits<4>{{EDGE_BITS, EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
-      {y0, {x0, u0, v0, z0}}, {y1, {x1, u1, v1, z1}}, {y2, {x2, u2, v2, z2}}, row_lo, row_hi,
-      c.cols.lo, c.cols.hi, row);
+[[gnu::always_inline]] inline void walk_textured(const Corner& c0, const Corner& c1,
+                                                 const Corner& c2, const TexelSpans& c, Row row) {
+  walk_sorted_triangle<4, EdgeBits<4>{{EDGE_BITS, EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
+      c0, c1, c2, first_row(), last_row(), c.cols.lo, c.cols.hi, row);
 }
 
 template <Reads READS, int32_t WIDTH>
-void textured_triangle(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1, int32_t y1,
-                       int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
-                       const TexelSpans& c, int32_t z0, int32_t z1, int32_t z2) {
-  walk_textured(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0, z1, z2,
-                [&](int32_t y, const int32_t* l, const int32_t* r) {
-                  if constexpr (READS == Reads::GUARDED)
-                    textured_row(c, y, l[0], r[0], l[1], l[2], r[1], r[2], l[3], r[3]);
-                  else
-                    textured_row_near<READS, WIDTH>(c, y, l[0], r[0], l[1], l[2], r[1], r[2],
-                                                    l[3], r[3]);
-                });
+void textured_triangle(const Corner& c0, const Corner& c1, const Corner& c2,
+                       const TexelSpans& c) {
+  walk_textured(c0, c1, c2, c, [&](int32_t y, const int32_t* l, const int32_t* r) {
+    if constexpr (READS == Reads::GUARDED)
+      textured_row(c, y, l[0], r[0], l[1], l[2], r[1], r[2], l[3], r[3]);
+    else
+      textured_row_near<READS, WIDTH>(c, y, l[0], r[0], l[1], l[2], r[1], r[2], l[3], r[3]);
+  });
 }
 
 // The widths the scenes use read their texels with a constant row length.
 template <Reads READS>
-void textured_triangle_width(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1,
-                             int32_t y1, int32_t u1, int32_t v1, int32_t x2, int32_t y2,
-                             int32_t u2, int32_t v2, const TexelSpans& c, int32_t z0, int32_t z1,
-                             int32_t z2) {
+void textured_triangle_width(const Corner& c0, const Corner& c1, const Corner& c2,
+                             const TexelSpans& c) {
   switch (c.tb.width) {
     case 256:
-      return textured_triangle<READS, 256>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c,
-                                           z0, z1, z2);
+      return textured_triangle<READS, 256>(c0, c1, c2, c);
     case 128:
-      return textured_triangle<READS, 128>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c,
-                                           z0, z1, z2);
+      return textured_triangle<READS, 128>(c0, c1, c2, c);
     default:
-      return textured_triangle<READS, 0>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0,
-                                         z1, z2);
+      return textured_triangle<READS, 0>(c0, c1, c2, c);
   }
+}
+
+// The corners in their walking order, or false when none of the triangle's
+// rows is drawn.
+bool ordered_corners(const Corner* k, const Corner** c0, const Corner** c1, const Corner** c2) {
+  *c0 = &k[0];
+  *c1 = &k[1];
+  *c2 = &k[2];
+  order_corners(*c0, *c1, *c2);
+  return std::max<int64_t>((*c0)->y, first_row()) <= std::min<int64_t>((*c2)->y, last_row());
 }
 
 }  // namespace
@@ -286,33 +288,34 @@ void fill_tri_textured_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t
                          int32_t tex_width, const uint8_t* texture, int32_t /*spare*/, int32_t z0,
                          int32_t z1, int32_t z2, uint8_t* dest) {
   if (texture_bytes_for_width(tex_width) == 0) return;
+  const Corner k[3] = {{y0, {x0, u0, v0, z0}}, {y1, {x1, u1, v1, z1}}, {y2, {x2, u2, v2, z2}}};
+  const Corner *c0, *c1, *c2;
+  if (!ordered_corners(k, &c0, &c1, &c2)) return;
   const TexelSpans c = textured_spans(tex_width, texture, dest);
-  const TriangleReads reads = triangle_reads(c, x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2);
+  const TriangleReads reads = triangle_reads(c, *c0, *c1, *c2, true);
   if (reads.inside)
-    textured_triangle_width<Reads::INSIDE>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0,
-                                           z1, z2);
+    textured_triangle_width<Reads::INSIDE>(*c0, *c1, *c2, c);
   else if (reads.near)
-    textured_triangle_width<Reads::CHECKED>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c,
-                                            z0, z1, z2);
+    textured_triangle_width<Reads::CHECKED>(*c0, *c1, *c2, c);
   else
-    textured_triangle<Reads::GUARDED, 0>(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0,
-                                         z1, z2);
+    textured_triangle<Reads::GUARDED, 0>(*c0, *c1, *c2, c);
 }
 
 void fill_tri_blend_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1, int32_t y1,
                       int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,
                       int32_t /*tex_width*/, const uint8_t* /*texture*/, int32_t /*spare*/,
                       int32_t z0, int32_t z1, int32_t z2, uint8_t* dest) {
+  const Corner k[3] = {{y0, {x0, u0, v0, z0}}, {y1, {x1, u1, v1, z1}}, {y2, {x2, u2, v2, z2}}};
+  const Corner *c0, *c1, *c2;
+  if (!ordered_corners(k, &c0, &c1, &c2)) return;
   const TexelSpans c = textured_spans(0, nullptr, dest);
   // No texel is read, so only x and y decide.
-  const TriangleReads reads = triangle_reads(c, x0, y0, 0, 0, x1, y1, 0, 0, x2, y2, 0, 0);
   auto walk = [&](auto near) {
-    walk_textured(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, c, z0, z1, z2,
-                  [&](int32_t y, const int32_t* l, const int32_t* r) {
-                    blend_row<decltype(near)::value>(c, y, l[0], r[0], l[3], r[3]);
-                  });
+    walk_textured(*c0, *c1, *c2, c, [&](int32_t y, const int32_t* l, const int32_t* r) {
+      blend_row<decltype(near)::value>(c, y, l[0], r[0], l[3], r[3]);
+    });
   };
-  if (reads.near)
+  if (triangle_reads(c, *c0, *c1, *c2, false).near)
     walk(std::true_type{});
   else
     walk(std::false_type{});

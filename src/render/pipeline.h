@@ -1,6 +1,7 @@
 // The per-frame 3D pipeline: rotation, look-at camera, projection, shading.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -82,6 +83,18 @@ CameraBasis camera_from_frame(const CameraFrame* frame);
 
 // The operations below run for every vertex and face of every frame; they
 // are defined here so that the scenes' loops take them in line.
+
+// trunc_to_int for the values of a frame's vertices, which nearly always lie
+// well inside the int range: those convert directly, the rest (and NaN) as
+// trunc_to_int says.
+inline int32_t vertex_int(float v) {
+  if (std::fabs(v) < 2147483648.0f) return static_cast<int32_t>(v);
+  return trunc_to_int(v);
+}
+inline int32_t vertex_int(double v) {
+  if (std::fabs(v) < 2147483648.0) return static_cast<int32_t>(v);
+  return trunc_to_int(v);
+}
 
 // Scripted camera: writes v->sx, v->sy, v->depth.
 inline void project_lookat(const CameraBasis* basis, Vec3 p, float cx, float cy, Vertex* v) {

@@ -121,13 +121,23 @@ struct EdgeBits {
 // the accumulators are advanced by k steps at once in the same 32-bit
 // wrap-around arithmetic, which gives the same values as k single steps.
 // A triangle whose edges cannot reach columns col_lo..col_hi is not walked.
+//
+// walk_sorted_triangle is the walk of corners already in that order.
+template <int N>
+inline void order_corners(const TriCorner<N>*& c0, const TriCorner<N>*& c1,
+                          const TriCorner<N>*& c2) {
+  if (c1->y < c0->y) std::swap(c0, c1);
+  if (c2->y < c0->y) std::swap(c0, c2);
+  if (c2->y < c1->y) std::swap(c1, c2);
+}
+
 template <int N, EdgeBits<N> BITS, typename Span>
-inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int64_t row_lo,
-                          int64_t row_hi, int64_t col_lo, int64_t col_hi, Span span) {
+[[gnu::always_inline]] inline void walk_sorted_triangle(const TriCorner<N>& c0,
+                                                        const TriCorner<N>& c1,
+                                                        const TriCorner<N>& c2, int64_t row_lo,
+                                                        int64_t row_hi, int64_t col_lo,
+                                                        int64_t col_hi, Span span) {
   constexpr const int* bits = BITS.b;
-  if (c1.y < c0.y) std::swap(c0, c1);
-  if (c2.y < c0.y) std::swap(c0, c2);
-  if (c2.y < c1.y) std::swap(c1, c2);
 
   const int64_t first = std::max<int64_t>(c0.y, row_lo);
   const int64_t last = std::min<int64_t>(c2.y, row_hi);
@@ -221,25 +231,32 @@ inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int
     for (int i = 0; i < N; ++i) acc[i] = wrap_add(acc[i], step[i]);
   };
 
-  // Rows above y1 take the upper steps, row y1 both, rows below the lower.
-  int64_t y = first;
-  for (const int64_t end = std::min(last, y1 - 1); y <= end; ++y) {
+  // Rows above y1 take the upper steps, row y1 both, rows below the lower:
+  // one loop, so that the span is set up in line once.
+  int32_t step_short[N];
+#pragma GCC unroll 8
+  for (int i = 0; i < N; ++i) step_short[i] = first <= y1 ? step_upper[i] : step_lower[i];
+  for (int64_t y = first; y <= last; ++y) {
     add(acc_long, step_long);
-    add(acc_short, step_upper);
+    add(acc_short, step_short);
+    if (y == y1) {
+      add(acc_short, step_lower);
+#pragma GCC unroll 8
+      for (int i = 0; i < N; ++i) step_short[i] = step_lower[i];
+    }
     draw(y);
   }
-  if (y == y1 && y <= last) {
-    add(acc_long, step_long);
-    add(acc_short, step_upper);
-    add(acc_short, step_lower);
-    draw(y);
-    ++y;
-  }
-  for (; y <= last; ++y) {
-    add(acc_long, step_long);
-    add(acc_short, step_lower);
-    draw(y);
-  }
+}
+
+template <int N, EdgeBits<N> BITS, typename Span>
+inline void walk_triangle(TriCorner<N> c0, TriCorner<N> c1, TriCorner<N> c2, int64_t row_lo,
+                          int64_t row_hi, int64_t col_lo, int64_t col_hi, Span span) {
+  // The exchanges move pointers to the corners, not the corners.
+  const TriCorner<N>* p0 = &c0;
+  const TriCorner<N>* p1 = &c1;
+  const TriCorner<N>* p2 = &c2;
+  order_corners(p0, p1, p2);
+  walk_sorted_triangle<N, BITS>(*p0, *p1, *p2, row_lo, row_hi, col_lo, col_hi, span);
 }
 
 // The per-pixel step of a span value from its left to its right end, in
