@@ -186,9 +186,10 @@ template <int N, EdgeBits<N> BITS, typename Span>
     }
   };
   // All three counts small, as nearly every triangle's: one check for all.
-  if (static_cast<uint32_t>(h - 1) < RECIPROCAL_COUNTS &&
-      static_cast<uint32_t>(h01 - 1) < RECIPROCAL_COUNTS &&
-      static_cast<uint32_t>(h12 - 1) < RECIPROCAL_COUNTS) {
+  auto small = [](int32_t n) {
+    return static_cast<uint32_t>(n) - 1u < static_cast<uint32_t>(RECIPROCAL_COUNTS);
+  };
+  if (small(h) && small(h01) && small(h12)) {
     const Reciprocal& r_h = RECIPROCALS.entry[h];
     const Reciprocal& r_h01 = RECIPROCALS.entry[h01];
     const Reciprocal& r_h12 = RECIPROCALS.entry[h12];
