@@ -59,11 +59,10 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
     const int32_t z = fixed_from_int(zl, 8);
     const float zf = static_cast<float>(z);
     float* const d = zbuffer + y * SCREEN_W + xl;
-    if (depth_passes(z, zf, *d)) {
-      const int32_t c = fixed_from_int(s_left, 8) >> 8;
-      dest[y * SCREEN_W + xl] = static_cast<uint8_t>(c < 1 ? 1 : c);
-      *d = zf;
-    }
+    const float stored = *d;
+    const int32_t c = fixed_from_int(s_left, 8) >> 8;
+    write_if(depth_passes(z, zf, stored), &dest[y * SCREEN_W + xl], d,
+             static_cast<uint8_t>(c < 1 ? 1 : c), zf, stored);
     return;
   }
   const CountDivisor d = span_divisor(xl, xr);
