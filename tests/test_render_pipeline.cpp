@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "common/buffers.h"
+#include "common/numeric.h"
 #include "render/pipeline.h"
 
 namespace vexil {
@@ -269,6 +271,29 @@ TEST(RenderPipeline, AdvanceAngleWrapsAt628) {
   ASSERT_LT(sum, 6.28);
   ASSERT_GE(static_cast<float>(sum), 6.28);
   EXPECT_EQ(advance_angle(below, step), static_cast<float>(sum));
+}
+
+// The vertex conversion takes its short cut only where the plain one gives
+// the same int: at and past both ends of the int range, for infinities and
+// NaN, it says what trunc_to_int says.
+TEST(RenderPipeline, VertexIntTruncatesAsTheSaturatingConversion) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double doubles[] = {0.0,           -0.0,          0.99,          -0.99,
+                            127.5,         -1.5,          2147483647.0,  2147483647.5,
+                            2147483648.0,  2147483649.0,  -2147483648.0, -2147483648.5,
+                            -2147483649.0, 1e300,         -1e300,        inf,
+                            -inf,          std::nan(""),  4.9e-324,      -2147483647.9};
+  for (double d : doubles) EXPECT_EQ(vertex_int(d), trunc_to_int(d)) << d;
+  const float floats[] = {0.0f,          -0.0f,         0.5f,           -0.5f,
+                          255.99f,       -1.01f,        2147483520.0f,  2147483648.0f,
+                          -2147483648.0f, -2147483904.0f, 4294967296.0f, 3.4e38f,
+                          -3.4e38f,      static_cast<float>(inf), static_cast<float>(-inf),
+                          std::nanf(""), 1e-45f,        -2147483520.0f};
+  for (float f : floats) EXPECT_EQ(vertex_int(f), trunc_to_int(f)) << f;
+  EXPECT_EQ(vertex_int(2147483648.0f), INT32_MAX);
+  EXPECT_EQ(vertex_int(-2147483904.0f), INT32_MIN);
+  EXPECT_EQ(vertex_int(std::nanf("")), 0);
+  EXPECT_EQ(vertex_int(-1.5), -1);
 }
 
 }  // namespace
