@@ -16,9 +16,11 @@ namespace {
 
 // A latitude-longitude sphere of 25 bands by 40 slices without the pole
 // caps: 1,040 vertices, 2,000 faces. Radius 80 seen from 256 covers about
-// 21,000 pixels, a third of the screen.
+// 21,000 pixels, a third of the screen. The fine sphere has four times the
+// faces, of some 8 pixels each, below the show's textured faces (some 15).
 constexpr int BANDS = 25;
 constexpr int SLICES = 40;
+constexpr int FINE = 2;  // bands and slices of the fine sphere: twice as many
 constexpr float RADIUS = 80.0f;
 constexpr float DISTANCE = 256.0f;
 
@@ -32,42 +34,44 @@ struct Scene {
   int sense = 1;
 };
 
-Scene& scene() {
-  static Scene s = [] {
-    Scene s;
-    for (int b = 0; b <= BANDS; ++b) {
-      const double lat = (-80.0 + 160.0 * b / BANDS) * 3.14159265358979 / 180.0;
-      for (int k = 0; k < SLICES; ++k) {
-        const double lon = 2.0 * 3.14159265358979 * k / SLICES;
-        Vertex v{};
-        v.nx = static_cast<float>(std::cos(lat) * std::cos(lon));
-        v.ny = static_cast<float>(std::sin(lat));
-        v.nz = static_cast<float>(std::cos(lat) * std::sin(lon));
-        v.x = RADIUS * v.nx;
-        v.y = RADIUS * v.ny;
-        v.z = RADIUS * v.nz;
-        v.u = static_cast<float>(255.0 * k / SLICES);
-        v.v = static_cast<float>(255.0 * b / BANDS);
-        s.vertices.push_back(v);
-      }
+Scene make_scene(int bands, int slices) {
+  Scene s;
+  for (int b = 0; b <= bands; ++b) {
+    const double lat = (-80.0 + 160.0 * b / bands) * 3.14159265358979 / 180.0;
+    for (int k = 0; k < slices; ++k) {
+      const double lon = 2.0 * 3.14159265358979 * k / slices;
+      Vertex v{};
+      v.nx = static_cast<float>(std::cos(lat) * std::cos(lon));
+      v.ny = static_cast<float>(std::sin(lat));
+      v.nz = static_cast<float>(std::cos(lat) * std::sin(lon));
+      v.x = RADIUS * v.nx;
+      v.y = RADIUS * v.ny;
+      v.z = RADIUS * v.nz;
+      v.u = static_cast<float>(255.0 * k / slices);
+      v.v = static_cast<float>(255.0 * b / bands);
+      s.vertices.push_back(v);
     }
-    for (int b = 0; b < BANDS; ++b) {
-      for (int k = 0; k < SLICES; ++k) {
-        const int a = b * SLICES + k, n = b * SLICES + (k + 1) % SLICES;
-        s.faces.push_back(Face{a, n, a + SLICES});
-        s.faces.push_back(Face{n, n + SLICES, a + SLICES});
-      }
+  }
+  for (int b = 0; b < bands; ++b) {
+    for (int k = 0; k < slices; ++k) {
+      const int a = b * slices + k, n = b * slices + (k + 1) % slices;
+      s.faces.push_back(Face{a, n, a + slices});
+      s.faces.push_back(Face{n, n + slices, a + slices});
     }
-    uint32_t r = 12345;
-    for (uint8_t& t : s.texture) t = static_cast<uint8_t>((r = r * 1103515245u + 12345u) >> 16);
-    for (int i = 0; i < LIGHT_TABLE_BYTES; ++i) light_table[i] = static_cast<uint8_t>(i * 7);
-    s.light.dx = 0.0f;
-    s.light.dy = 0.0f;
-    s.light.dz = -1.0f;
-    zbuffer = s.depth.data();
-    zbuffer_bytes = PAGE_BYTES * 4;
-    return s;
-  }();
+  }
+  uint32_t r = 12345;
+  for (uint8_t& t : s.texture) t = static_cast<uint8_t>((r = r * 1103515245u + 12345u) >> 16);
+  for (int i = 0; i < LIGHT_TABLE_BYTES; ++i) light_table[i] = static_cast<uint8_t>(i * 7);
+  s.light.dx = 0.0f;
+  s.light.dy = 0.0f;
+  s.light.dz = -1.0f;
+  return s;
+}
+
+Scene& scene(bool fine = false) {
+  static Scene coarse = make_scene(BANDS, SLICES);
+  static Scene small = make_scene(BANDS * FINE, SLICES * FINE);
+  Scene& s = fine ? small : coarse;
   zbuffer = s.depth.data();
   zbuffer_bytes = PAGE_BYTES * 4;
   return s;
@@ -137,14 +141,14 @@ int covered_pixels(const Scene& s) {
   return n;
 }
 
-void run_frames(benchmark::State& state, Filler filler, bool cull) {
-  Scene& s = scene();
+void run_frames(benchmark::State& state, Filler filler, bool cull, bool fine = false) {
+  Scene& s = scene(fine);
   // The sense in which the sphere's front half faces the viewer.
   transform(s, 0.3f);
   int visible = 0;
   for (const Face& f : s.faces)
     visible += faces_viewer(&s.vertices[f.i0], &s.vertices[f.i1], &s.vertices[f.i2], 1);
-  s.sense = visible > 0 && visible < 1500 ? 1 : -1;
+  s.sense = visible > 0 && visible < static_cast<int>(s.faces.size() * 3 / 4) ? 1 : -1;
 
   // Pixels passed through the span loops of one frame (with overdraw), by
   // drawing each face alone on a cleared depth buffer.
@@ -180,6 +184,9 @@ void BM_Frame_Blend(benchmark::State& st) { run_frames(st, BLEND, true); }
 void BM_Frame_Lit(benchmark::State& st) { run_frames(st, LIT, true); }
 // All 2,000 faces without culling: the back half is drawn and mostly hidden.
 void BM_Frame_Textured_NoCull(benchmark::State& st) { run_frames(st, TEXTURED, false); }
+// The fine sphere: the per-face and per-row set-up outweighs the pixels.
+void BM_Frame_Textured_Fine(benchmark::State& st) { run_frames(st, TEXTURED, true, true); }
+void BM_Frame_Lit_Fine(benchmark::State& st) { run_frames(st, LIT, true, true); }
 void BM_Frame_Flat_NoCull(benchmark::State& st) { run_frames(st, FLAT, false); }
 
 BENCHMARK(BM_Frame_Flat)->Unit(benchmark::kMicrosecond);
@@ -188,6 +195,8 @@ BENCHMARK(BM_Frame_Textured)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Blend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Lit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Textured_NoCull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Textured_Fine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Lit_Fine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Flat_NoCull)->Unit(benchmark::kMicrosecond);
 
 void BM_ClearZbuffer(benchmark::State& state) {
