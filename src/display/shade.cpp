@@ -75,35 +75,19 @@ void brighten_walk(int64_t u0, int64_t du, int64_t v0, int64_t dv, int64_t u_min
   }
   if (k >= k_hi) return;
 
-  // Inside. The minor axis may move Most times in all before it leaves the
-  // bounds on the far side; the first step that would have moved it once
-  // more is the first k with f(k - 1) >= Most * 2|du|, so the walk ends
-  // before it.
-  const int64_t most = sv > 0 ? v_end - 1 - v0 : v0 - v_min;
-  int64_t k_end = k_hi;
-  if (minor2 > 0) {
-    int64_t first_out;
-    if (most < SMALL && major2 < SMALL) {
-      const int64_t t = most * major2 - e0;
-      first_out = 1 + (t >= 0 ? (t + minor2 - 1) / minor2 : -(-t / minor2));
-    } else {
-      const __int128 t = static_cast<__int128>(most) * major2 - e0;
-      const __int128 steps = t >= 0 ? (t + minor2 - 1) / minor2 : -(-t / minor2);
-      first_out = steps + 1 < k_hi ? static_cast<int64_t>(steps + 1) : k_hi;
-    }
-    if (first_out < k_end) k_end = first_out;
-  }
-
-  // One pointer steps along the major axis and, on the steps whose error
-  // term is not negative, along the minor one too.
+  // Inside: one pointer steps along the major axis and, on the steps whose
+  // error term is not negative, along the minor one too; the walk ends when
+  // the minor axis leaves the bounds on the far side.
   const int64_t u_stride = X_MAJOR ? su : su * SCREEN_W;
   const int64_t v_stride = X_MAJOR ? sv * SCREEN_W : sv;
   uint8_t* p = X_MAJOR ? dest + v * SCREEN_W + u : dest + u * SCREEN_W + v;
   constexpr int LIMIT = 256 - STEP;
-  for (; k < k_end; ++k) {
+  for (; k < k_hi; ++k) {
     // Saturates: a pixel at or above the limit becomes 255, never wraps.
     *p = *p < LIMIT ? static_cast<uint8_t>(*p + STEP) : 255;
     const bool minor_move = e >= 0;
+    v += minor_move ? sv : 0;
+    if (outside(v)) return;
     p += u_stride + (minor_move ? v_stride : 0);
     e += minor2 - (minor_move ? major2 : 0);
   }
