@@ -41,58 +41,23 @@ inline bool ends_inside(int32_t a, int32_t b, int32_t max) {
          static_cast<uint32_t>(max);
 }
 
-// The pixels first..last of one row from the accumulators u, v, s, z (256ths).
-// Every pixel reads its texel and light-table entry whatever the depth test
-// gives; the page and the depth take the new values only where it passes.
-// INSIDE: the span is known to stay inside the caps, the texture and the
-// light-table columns, so no clamp is needed.
-template <bool INSIDE>
-[[gnu::always_inline]] inline void lit_pixels(const TexelSpans& c, uint8_t* out, float* depth,
-                                              int32_t first, int32_t last, int32_t u, int32_t v,
-                                              int32_t s, int32_t z, int32_t du, int32_t dv,
-                                              int32_t ds, int32_t dz) {
-  const uint8_t* const texture = c.texture;
-  const TextureBounds tb = c.tb;
-  const size_t width = static_cast<size_t>(tb.width);
-  for (int32_t x = first; x <= last; ++x) {
-    const float stored = depth[x];
-    const float zf = static_cast<float>(z);
-    const bool pass = depth_passes(z, zf, stored);
-    uint8_t t;
-    int32_t shade;
-    if constexpr (INSIDE) {
-      t = texture[static_cast<size_t>(u >> 8) + static_cast<size_t>(v >> 8) * width];
-      shade = s >> 8;
-    } else {
-      t = texture[texel_index(tb, u >> 8, v >> 8)];
-      shade = std::clamp(s >> 8, 0, LIT_MAX_S);
-    }
-    const uint8_t lit = light_table[t * 256 + shade];
-    out[x] = pass ? lit : out[x];
-    depth[x] = pass ? zf : stored;
-    u = wrap_add(u, du);
-    v = wrap_add(v, dv);
-    s = wrap_add(s, ds);
-    z = wrap_add(z, dz);
-  }
-}
-
 // One row, y already on the page.
 [[gnu::always_inline]] inline void lit_row(const TexelSpans& c, int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl,
                     int32_t sl, int32_t ur, int32_t vr, int32_t sr, int32_t zl, int32_t zr) {
   const SpanCut cut = cut_span(xl, xr, c.cols);
   if (cut.first > cut.last) return;
-  uint8_t* const out = c.dest + y * SCREEN_W;
-  float* const depth = c.depth + y * SCREEN_W;
   if (xl == xr) {
     // One pixel: its left end, so no step is needed.
-    const int32_t u = fixed_from_int(ul, 8), v = fixed_from_int(vl, 8), s = fixed_from_int(sl, 8),
-                  z = fixed_from_int(zl, 8);
-    if (ends_inside(ul, ul, c.tb.max_u) && ends_inside(vl, vl, c.tb.max_v) &&
-        ends_inside(sl, sl, LIT_MAX_S))
-      lit_pixels<true>(c, out, depth, xl, xl, u, v, s, z, 0, 0, 0, 0);
-    else
-      lit_pixels<false>(c, out, depth, xl, xl, u, v, s, z, 0, 0, 0, 0);
+    const int32_t z = fixed_from_int(zl, 8);
+    const float zf = static_cast<float>(z);
+    float* const d = c.depth + y * SCREEN_W + xl;
+    if (depth_passes(z, zf, *d)) {
+      const uint8_t t =
+          c.texture[texel_index(c.tb, fixed_from_int(ul, 8) >> 8, fixed_from_int(vl, 8) >> 8)];
+      c.dest[y * SCREEN_W + xl] =
+          light_table[t * 256 + std::clamp(fixed_from_int(sl, 8) >> 8, 0, LIT_MAX_S)];
+      *d = zf;
+    }
     return;
   }
   const CountDivisor n = count_divisor(span_pixels(xl, xr));
@@ -100,19 +65,42 @@ template <bool INSIDE>
   const int32_t dv = span_step(vl, vr, n);
   const int32_t ds = span_step(sl, sr, n);
   const int32_t dz = span_step(zl, zr, n);
-  const int32_t u = span_start(ul, 8, cut.skip, du);
-  const int32_t v = span_start(vl, 8, cut.skip, dv);
-  const int32_t s = span_start(sl, 8, cut.skip, ds);
-  const int32_t z = span_start(zl, 8, cut.skip, dz);
+  int32_t u = span_start(ul, 8, cut.skip, du);
+  int32_t v = span_start(vl, 8, cut.skip, dv);
+  int32_t s = span_start(sl, 8, cut.skip, ds);
+  int32_t z = span_start(zl, 8, cut.skip, dz);
+  uint8_t* const out = c.dest + y * SCREEN_W;
+  float* const depth = c.depth + y * SCREEN_W;
+  const size_t width = static_cast<size_t>(c.tb.width);
+  auto pixels = [&](auto clamp) {
+    for (int32_t x = cut.first; x <= cut.last; ++x) {
+      const float zf = static_cast<float>(z);
+      if (depth_passes(z, zf, depth[x])) {
+        if constexpr (decltype(clamp)::value) {
+          const uint8_t t = c.texture[texel_index(c.tb, u >> 8, v >> 8)];
+          out[x] = light_table[t * 256 + std::clamp(s >> 8, 0, LIT_MAX_S)];
+        } else {
+          const uint8_t t =
+              c.texture[static_cast<size_t>(u >> 8) + static_cast<size_t>(v >> 8) * width];
+          out[x] = light_table[t * 256 + (s >> 8)];
+        }
+        depth[x] = zf;
+      }
+      u = wrap_add(u, du);
+      v = wrap_add(v, dv);
+      s = wrap_add(s, ds);
+      z = wrap_add(z, dz);
+    }
+  };
   // Pixel j of the span (0 <= j < n) holds end + j * ((other end - end) *
   // 256 / n), which stays between the ends while n is the true pixel count.
   const bool true_count =
       static_cast<uint32_t>(xr) - static_cast<uint32_t>(xl) < static_cast<uint32_t>(INT32_MAX);
   if (true_count && ends_inside(ul, ur, c.tb.max_u) && ends_inside(vl, vr, c.tb.max_v) &&
       ends_inside(sl, sr, LIT_MAX_S))
-    lit_pixels<true>(c, out, depth, cut.first, cut.last, u, v, s, z, du, dv, ds, dz);
+    pixels(std::false_type{});
   else
-    lit_pixels<false>(c, out, depth, cut.first, cut.last, u, v, s, z, du, dv, ds, dz);
+    pixels(std::true_type{});
 }
 
 }  // namespace
@@ -151,9 +139,9 @@ void span_textured_under(int32_t xa, int32_t xb, int32_t y, int32_t ua, int32_t 
     swap_int(&ua, &ub);
     swap_int(&va, &vb);
   }
-  const CountDivisor w = count_divisor(wrap_sub(xb, xa));
-  const int32_t du = divide(wrap_sub(ub, ua), w);
-  const int32_t dv = divide(wrap_sub(vb, va), w);
+  const int32_t w = wrap_sub(xb, xa);
+  const int32_t du = div_count(wrap_sub(ub, ua), w);
+  const int32_t dv = div_count(wrap_sub(vb, va), w);
   // Columns xa up to but not including xb, cut to the page.
   const int32_t first = std::max(xa, 0);
   const int32_t end = std::min(xb, SCREEN_W);
@@ -224,29 +212,24 @@ void fill_tri_textured_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
   // the same wrap-around arithmetic; the walk stops after the last row shown.
   const int64_t first = std::max<int64_t>(y0, 0);
   const int64_t last = std::min<int64_t>(y2, SCREEN_H - 1);
-  // The edges at the first row shown; from there each row adds its steps,
-  // which in wrap-around arithmetic gives the same values as the products.
-  int64_t y = first;
-  const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(y - y0));
-  int32_t lx = wrap_add(fixed_from_int(x0, FIX), wrap_mul(k, long_x));
-  int32_t lu = wrap_add(fixed_from_int(u0, FIX), wrap_mul(k, long_u));
-  int32_t lv = wrap_add(fixed_from_int(v0, FIX), wrap_mul(k, long_v));
-  const int32_t n_up = y < y1 ? k : h01;
-  const int32_t n_lo = y < y1 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(y - y1));
-  int32_t sx = wrap_add(wrap_add(sx0, wrap_mul(n_up, up_x)), wrap_mul(n_lo, lo_x));
-  int32_t su = wrap_add(wrap_add(su0, wrap_mul(n_up, up_u)), wrap_mul(n_lo, lo_u));
-  int32_t sv = wrap_add(wrap_add(sv0, wrap_mul(n_up, up_v)), wrap_mul(n_lo, lo_v));
-  for (; y <= last; ++y) {
+  for (int64_t y = first; y <= last; ++y) {
+    const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(y - y0));
+    int32_t n_up, n_lo;
+    if (y < y1) {
+      n_up = k;
+      n_lo = 0;
+    } else {
+      n_up = h01;
+      n_lo = static_cast<int32_t>(static_cast<uint32_t>(y - y1));
+    }
+    const int32_t lx = wrap_add(fixed_from_int(x0, FIX), wrap_mul(k, long_x));
+    const int32_t lu = wrap_add(fixed_from_int(u0, FIX), wrap_mul(k, long_u));
+    const int32_t lv = wrap_add(fixed_from_int(v0, FIX), wrap_mul(k, long_v));
+    const int32_t sx = wrap_add(wrap_add(sx0, wrap_mul(n_up, up_x)), wrap_mul(n_lo, lo_x));
+    const int32_t su = wrap_add(wrap_add(su0, wrap_mul(n_up, up_u)), wrap_mul(n_lo, lo_u));
+    const int32_t sv = wrap_add(wrap_add(sv0, wrap_mul(n_up, up_v)), wrap_mul(n_lo, lo_v));
     span_textured_under(lx >> FIX, sx >> FIX, static_cast<int32_t>(y), lu, su, lv, sv, dest,
                         texture);
-    lx = wrap_add(lx, long_x);
-    lu = wrap_add(lu, long_u);
-    lv = wrap_add(lv, long_v);
-    // The short edge takes its upper steps up to row y1, its lower ones after.
-    const bool upper = y + 1 <= y1;
-    sx = wrap_add(sx, upper ? up_x : lo_x);
-    su = wrap_add(su, upper ? up_u : lo_u);
-    sv = wrap_add(sv, upper ? up_v : lo_v);
   }
 }
 
