@@ -13,27 +13,20 @@ bash scripts/setup.sh
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR" --target vexil data_pack bench_capture -j"$JOBS" >/dev/null
 
+SKIP_BUILD=1 BUILD_DIR="$BUILD_DIR" CORE="$CORE" bash scripts/bench_headless.sh
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 vexil=("$BUILD_DIR/vexil" -data "$BUILD_DIR/data")
 calc() { awk "BEGIN { print $1 }"; }
 seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N); calc "$t1 - $t0"; }
-
-# The show's length: one trace line per tick.
 "${vexil[@]}" -headless -trace "$work/trace.jsonl" >/dev/null
 ticks=$(wc -l <"$work/trace.jsonl")
 show=$(calc "$ticks * 17045 / 1193182")
 
-best=""
-for _ in 1 2 3; do
-  t=$(seconds taskset -c "$CORE" "${vexil[@]}" -headless)
-  if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
-done
 record=$(seconds "${vexil[@]}" -record "$work/show.mp4")
 alone=$("$BUILD_DIR/bench/bench_capture" "$BUILD_DIR/data" 2>&1 | awk '/^encoder-alone/ {print $3}')
 
-printf 'show: %d ticks, %.1f s\n' "$ticks" "$show"
-printf 'headless on core %s: %.2f s, %.1f x real time (target 100 x)\n' "$CORE" "$best" "$(calc "$show / $best")"
 printf -- '-record show.mp4 at 960x720: %.1f s, %.2f x real time (target 1 x)\n' "$record" "$(calc "$show / $record")"
 printf 'ffmpeg alone on the same frames from raw files: %.1f s\n' "$alone"
 printf -- '-record against ffmpeg alone: %.3f, the show adds %.1f %% (target 10 %%)\n' \

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Speed of the whole show headless on one core, as a multiple of real time (target: at least 100x).
+# Prints the show's length and the best of RUNS runs (default 5) pinned to core CORE (default 0).
+# Set SKIP_BUILD=1 when the build is already made.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR="${BUILD_DIR:-build}"
+JOBS="${JOBS:-4}"
+CORE="${CORE:-0}"
+RUNS="${RUNS:-5}"
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+  bash scripts/setup.sh
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD_DIR" --target vexil data_pack -j"$JOBS" >/dev/null
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+vexil=("$BUILD_DIR/vexil" -data "$BUILD_DIR/data")
+calc() { awk "BEGIN { print $1 }"; }
+seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N); calc "$t1 - $t0"; }
+
+# The show's length: one trace line per tick.
+"${vexil[@]}" -headless -trace "$work/trace.jsonl" >/dev/null
+ticks=$(wc -l <"$work/trace.jsonl")
+show=$(calc "$ticks * 17045 / 1193182")
+
+best=""
+for _ in $(seq "$RUNS"); do
+  t=$(seconds taskset -c "$CORE" "${vexil[@]}" -headless)
+  if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
+done
+
+printf 'show: %d ticks, %.1f s\n' "$ticks" "$show"
+printf 'headless on core %s, best of %d: %.2f s, %.1f x real time (target 100 x)\n' \
+  "$CORE" "$RUNS" "$best" "$(calc "$show / $best")"
