@@ -170,10 +170,9 @@ template <bool NEAR>
   uint8_t* const out = c.dest + y * SCREEN_W;
   float* const depth = c.depth + y * SCREEN_W;
   for (int32_t x = cut.first; x <= cut.last; ++x) {
-    const float zf = static_cast<float>(z);
-    if (depth_passes(z, zf, depth[x])) {
+    if (nearer_than(z, depth[x])) {
       out[x] = light_table[out[x] * 256 + 220];
-      depth[x] = zf;
+      depth[x] = static_cast<float>(z);
     }
     z = wrap_add(z, dz);
   }
