@@ -15,14 +15,7 @@ cmake --build "$BUILD_DIR" --target vexil data_pack bench_capture -j"$JOBS" >/de
 
 SKIP_BUILD=1 BUILD_DIR="$BUILD_DIR" CORE="$CORE" bash scripts/bench_headless.sh
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-vexil=("$BUILD_DIR/vexil" -data "$BUILD_DIR/data")
-calc() { awk "BEGIN { print $1 }"; }
-seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N); calc "$t1 - $t0"; }
-"${vexil[@]}" -headless -trace "$work/trace.jsonl" >/dev/null
-ticks=$(wc -l <"$work/trace.jsonl")
-show=$(calc "$ticks * 17045 / 1193182")
+source scripts/bench_lib.sh
 
 record=$(seconds "${vexil[@]}" -record "$work/show.mp4")
 alone=$("$BUILD_DIR/bench/bench_capture" "$BUILD_DIR/data" 2>&1 | awk '/^encoder-alone/ {print $3}')

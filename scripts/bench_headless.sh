@@ -15,16 +15,7 @@ if [ "${SKIP_BUILD:-0}" != 1 ]; then
   cmake --build "$BUILD_DIR" --target vexil data_pack -j"$JOBS" >/dev/null
 fi
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-vexil=("$BUILD_DIR/vexil" -data "$BUILD_DIR/data")
-calc() { awk "BEGIN { print $1 }"; }
-seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N); calc "$t1 - $t0"; }
-
-# The show's length: one trace line per tick.
-"${vexil[@]}" -headless -trace "$work/trace.jsonl" >/dev/null
-ticks=$(wc -l <"$work/trace.jsonl")
-show=$(calc "$ticks * 17045 / 1193182")
+source scripts/bench_lib.sh
 
 best=""
 for _ in $(seq "$RUNS"); do
