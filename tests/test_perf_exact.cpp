@@ -14,6 +14,7 @@
 #include "render/fill.h"
 #include "render/pipeline.h"
 #include "scenes/scene_opening.h"
+#include "support/render_state.h"
 
 namespace vexil {
 namespace {
@@ -25,20 +26,9 @@ class FastPathTest : public ::testing::Test {
   uint8_t* page = page_block.data();
 
   void SetUp() override {
-    zbuffer = depth_block.data();
-    zbuffer_bytes = PAGE_BYTES * 4;
-    clear_zbuffer();
-    clip_left = 0;
-    clip_right = 320;
-    clip_top = 0;
-    clip_bottom = 200;
+    testing::draw_against(depth_block.data());
   }
-  void TearDown() override {
-    clip_left = 0;
-    clip_right = 320;
-    clip_top = 0;
-    clip_bottom = 200;
-  }
+  void TearDown() override { testing::clip_to_page(); }
 };
 
 // Depths past 2^24 round to even floats, so a nearer integer can round to
@@ -299,7 +289,7 @@ TEST_F(FastPathTest, TexturedFillersMatchTheRowByRowRule) {
       clip_top = pick(-10, 120);
       clip_bottom = pick(60, 210);
     } else {
-      clip_left = 0, clip_right = 320, clip_top = 0, clip_bottom = 200;
+      testing::clip_to_page();
     }
     const int32_t size = trial % 4 == 0 ? 150 : trial % 4 == 1 ? 40 : 12;
     for (int t = 0; t < 25; ++t) {

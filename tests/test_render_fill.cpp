@@ -11,6 +11,7 @@
 #include "render/fill.h"
 #include "render/pipeline.h"
 #include "render/triangle_walk.h"
+#include "support/render_state.h"
 
 namespace vexil {
 namespace {
@@ -33,13 +34,7 @@ class FillTest : public ::testing::Test {
 
   void SetUp() override {
     std::memset(page, 0, PAGE_BYTES);
-    zbuffer = zblock.data() + GUARD;
-    zbuffer_bytes = PAGE_BYTES * 4;
-    clear_zbuffer();
-    clip_left = 0;
-    clip_right = 320;
-    clip_top = 0;
-    clip_bottom = 200;
+    testing::draw_against(zblock.data() + GUARD);
     // Texel (u, v) of a 256-wide texture: distinct along a row and a column.
     texture.resize(65536);
     for (int i = 0; i < 65536; ++i) texture[i] = static_cast<uint8_t>((i & 0xFF) ^ (i >> 8) * 37);

@@ -9,6 +9,7 @@
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
+#include "support/render_state.h"
 
 namespace vexil {
 namespace {
@@ -22,13 +23,7 @@ class LitTest : public ::testing::Test {
 
   void SetUp() override {
     std::memset(page, 0, PAGE_BYTES);
-    zbuffer = zb.data();
-    zbuffer_bytes = PAGE_BYTES * 4;
-    clear_zbuffer();
-    clip_left = 0;
-    clip_right = 320;
-    clip_top = 0;
-    clip_bottom = 200;
+    testing::draw_against(zb.data());
   }
   void TearDown() override {
     for (int i = PAGE_BYTES; i < PAGE_BYTES + 640; ++i) ASSERT_EQ(block[i], 0xA5) << i;

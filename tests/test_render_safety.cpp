@@ -13,6 +13,7 @@
 #include "common/numeric.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
+#include "support/render_state.h"
 
 namespace vexil {
 namespace {
@@ -37,9 +38,7 @@ class Randomized : public ::testing::Test {
   std::vector<uint8_t> before = std::vector<uint8_t>(PAGE_BYTES);
 
   void SetUp() override {
-    zbuffer = z_block.data() + GUARD;
-    zbuffer_bytes = PAGE_BYTES * 4;
-    clear_zbuffer();
+    testing::draw_against(z_block.data() + GUARD);
     for (int i = 0; i < PAGE_BYTES; ++i) page[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : i % 200);
     // The lit filler shows the texel it read; column 220 (the blend's)
     // moves every colour but the guard's on by one.
@@ -50,12 +49,7 @@ class Randomized : public ::testing::Test {
       }
     }
   }
-  void TearDown() override {
-    clip_left = 0;
-    clip_right = 320;
-    clip_top = 0;
-    clip_bottom = 200;
-  }
+  void TearDown() override { testing::clip_to_page(); }
 
   int32_t pick(int32_t lo, int32_t hi) {
     return std::uniform_int_distribution<int32_t>(lo, hi)(rng);

@@ -14,6 +14,7 @@
 #include "effects/view_envmap.h"
 #include "render/pipeline.h"
 #include "scenes/late_kernels.h"
+#include "support/render_state.h"
 
 namespace vexil {
 namespace {
@@ -32,10 +33,7 @@ class LateKernels : public ::testing::Test {
   }
   void SetUp() override {
     std::memcpy(saved_table_, light_table, LIGHT_TABLE_BYTES);
-    clip_left = 0;
-    clip_right = 320;
-    clip_top = 0;
-    clip_bottom = 200;
+    testing::clip_to_page();
   }
   void TearDown() override { std::memcpy(light_table, saved_table_, LIGHT_TABLE_BYTES); }
 

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "render/pipeline.h"
 #include "support/paths.h"
+#include "support/render_state.h"
 
 namespace vexil::testing {
 
@@ -36,10 +37,7 @@ void start_show_for_test(const std::string& data_dir) {
   demo_rand_draws = g_rand_draws_after_startup;
   flicker_index = 0;
   wobble_phase_x = wobble_phase_y = wobble_x = wobble_y = 0;
-  clip_left = 0;
-  clip_right = 320;
-  clip_top = 0;
-  clip_bottom = 200;
+  clip_to_page();
   esc_pressed = 0;
   test_press_esc_at_tick(-1);
   test_clear_frames();
