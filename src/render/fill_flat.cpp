@@ -42,7 +42,7 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
   for (int32_t x = cut.first; x <= cut.last; ++x) {
     const float zf = static_cast<float>(z);
     const float stored = depth[x];
-    write_if(depth_passes(z, zf, stored), &out[x], &depth[x], colour, zf, stored);
+    write_if(nearer_than(z, stored), &out[x], &depth[x], colour, zf, stored);
     z = wrap_add(z, dz);
   }
 }
@@ -61,7 +61,7 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
     float* const d = zbuffer + y * SCREEN_W + xl;
     const float stored = *d;
     const int32_t c = fixed_from_int(s_left, 8) >> 8;
-    write_if(depth_passes(z, zf, stored), &dest[y * SCREEN_W + xl], d,
+    write_if(nearer_than(z, stored), &dest[y * SCREEN_W + xl], d,
              static_cast<uint8_t>(c < 1 ? 1 : c), zf, stored);
     return;
   }
@@ -77,7 +77,7 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
     const float stored = depth[x];
     // Shades below 1 are drawn as colour 1; 256 and more wrap.
     const int32_t c = s >> 8;
-    write_if(depth_passes(z, zf, stored), &out[x], &depth[x], static_cast<uint8_t>(c < 1 ? 1 : c),
+    write_if(nearer_than(z, stored), &out[x], &depth[x], static_cast<uint8_t>(c < 1 ? 1 : c),
              zf, stored);
     z = wrap_add(z, dz);
     s = wrap_add(s, ds);

@@ -51,7 +51,7 @@ inline bool ends_inside(int32_t a, int32_t b, int32_t max) {
     const int32_t z = fixed_from_int(zl, 8);
     const float zf = static_cast<float>(z);
     float* const d = c.depth + y * SCREEN_W + xl;
-    if (depth_passes(z, zf, *d)) {
+    if (nearer_than(z, *d)) {
       const uint8_t t =
           c.texture[texel_index(c.tb, fixed_from_int(ul, 8) >> 8, fixed_from_int(vl, 8) >> 8)];
       c.dest[y * SCREEN_W + xl] =
@@ -75,7 +75,7 @@ inline bool ends_inside(int32_t a, int32_t b, int32_t max) {
   auto pixels = [&](auto clamp) {
     for (int32_t x = cut.first; x <= cut.last; ++x) {
       const float zf = static_cast<float>(z);
-      if (depth_passes(z, zf, depth[x])) {
+      if (nearer_than(z, depth[x])) {
         if constexpr (decltype(clamp)::value) {
           const uint8_t t = c.texture[texel_index(c.tb, u >> 8, v >> 8)];
           out[x] = light_table[t * 256 + std::clamp(s >> 8, 0, LIT_MAX_S)];

@@ -45,7 +45,7 @@ enum class Reads {
     // One pixel: its left end, so no step is needed.
     const int32_t z = fixed_from_int(zl, 8);
     const float zf = static_cast<float>(z);
-    if (depth_passes(z, zf, depth[xl])) {
+    if (nearer_than(z, depth[xl])) {
       out[xl] = c.texture[texel_index(c.tb, fixed_from_int(ul, 8) >> 8, fixed_from_int(vl, 8) >> 8)];
       depth[xl] = zf;
     }
@@ -62,7 +62,7 @@ enum class Reads {
   auto pixels = [&](auto clamp) {
     for (int32_t x = cut.first; x <= cut.last; ++x) {
       const float zf = static_cast<float>(z);
-      if (depth_passes(z, zf, depth[x])) {
+      if (nearer_than(z, depth[x])) {
         // Texel 0 is drawn like any other: there is no transparent colour.
         if constexpr (decltype(clamp)::value)
           out[x] = c.texture[texel_index(c.tb, u >> 8, v >> 8)];

@@ -89,12 +89,6 @@ inline bool nearer_than(int32_t z, float stored) {
   return !(static_cast<double>(z) >= static_cast<double>(stored));
 }
 
-// The same test; zf, float(z), is the value a drawn pixel stores.
-inline bool depth_passes(int32_t z, float zf, float stored) {
-  static_cast<void>(zf);
-  return nearer_than(z, stored);
-}
-
 // One corner of a triangle: its row and N attributes, x first.
 template <int N>
 struct TriCorner {
