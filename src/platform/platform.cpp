@@ -170,8 +170,8 @@ bool audio_is_heard() { return !g_fast_forward.load() && g_audio_observer != nul
 bool audio_observed() { return g_audio_observer != nullptr; }
 
 void deliver_audio(const int16_t* interleaved_stereo, int frames) {
-  if (g_fast_forward.load()) return;  // rendered and dropped
-  if (g_audio_observer != nullptr && frames > 0) g_audio_observer(interleaved_stereo, frames);
+  // In a fast-forward the audio is rendered and dropped.
+  if (audio_is_heard() && frames > 0) g_audio_observer(interleaved_stereo, frames);
 }
 
 }  // namespace platform

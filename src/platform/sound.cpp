@@ -23,7 +23,6 @@
 
 namespace vexil {
 
-// The whole module in memory, ready to play.
 // How much of the song is mixed. Audio that nobody hears (a headless run
 // that records nothing, or the fast-forward before a scene) need not be the
 // full mix: the player steps its rows on the same frames whatever it mixes,
