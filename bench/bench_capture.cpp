@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/capture.h"
-#include "frame/show.h"
+#include "outputs/capture.h"
+#include "show/show.h"
 #include "platform/platform.h"
 
 extern char** environ;

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "common/rand.h"
 #include "display/primitives.h"
 #include "display/shade.h"
 #include "effects/tables.h"
 #include "effects/zoom.h"
-#include "scenes/late_kernels.h"
+#include "effects/rotozoom.h"
 
 namespace vexil {
 namespace {

@@ -19,7 +19,7 @@
 #include "common/rand.h"
 #include "common/state.h"
 #include "common/timing.h"
-#include "frame/show.h"
+#include "show/show.h"
 #include "platform/platform.h"
 
 namespace {

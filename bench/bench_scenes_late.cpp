@@ -5,7 +5,9 @@
 
 #include "common/page.h"
 #include "effects/tables.h"
-#include "scenes/late_kernels.h"
+#include "scenes/scene_puzzle_floor.h"
+#include "scenes/scene_split_screen.h"
+#include "support/rotozoom_reference.h"
 
 namespace vexil {
 namespace {

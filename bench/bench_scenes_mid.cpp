@@ -5,7 +5,7 @@
 
 #include "common/page.h"
 #include "effects/tables.h"
-#include "scenes/mid_kernels.h"
+#include "effects/rotozoom.h"
 
 namespace vexil {
 namespace {

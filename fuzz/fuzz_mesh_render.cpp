@@ -13,7 +13,7 @@
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "effects/view_envmap.h"
-#include "frame/show.h"
+#include "show/show.h"
 #include "fuzz_log.h"
 #include "render/fill.h"
 #include "render/pipeline.h"

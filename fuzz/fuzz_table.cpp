@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "common/files.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "common/files.h"
 #include "support/asset_fixtures.h"
 #include "support/paths.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/capture.h"
-#include "frame/screenshot.h"
+#include "outputs/capture.h"
+#include "outputs/screenshot.h"
 #include "support/paths.h"
 
 namespace vexil {

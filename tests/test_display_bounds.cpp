@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "display/primitives.h"
 #include "display/shade.h"
 #include "effects/tables.h"

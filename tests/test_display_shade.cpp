@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "display/shade.h"
 
 namespace vexil {

@@ -14,7 +14,7 @@
 
 #include "common/files.h"
 #include "common/timing.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "platform/platform.h"
 #include "support/paths.h"
 

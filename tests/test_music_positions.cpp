@@ -13,7 +13,7 @@
 #include "assets/xm_writer.h"
 #include "common/files.h"
 #include "common/timing.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "platform/platform.h"
 #include "support/paths.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/timing.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "platform/platform.h"
 
 namespace vexil {

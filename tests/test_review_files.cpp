@@ -11,6 +11,7 @@
 #include "assets/gif.h"
 #include "assets/mesh.h"
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "common/files.h"
 #include "common/state.h"
 #include "platform/platform.h"

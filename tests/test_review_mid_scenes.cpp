@@ -17,10 +17,10 @@
 #include "effects/tables.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
-#include "scenes/late_kernels.h"
-#include "scenes/mid_kernels.h"
 #include "scenes/scenes.h"
 #include "test_scenes_mid_support.h"
+#include "scenes/scene_puzzle_floor.h"
+#include "effects/rotozoom.h"
 
 namespace vexil {
 namespace {

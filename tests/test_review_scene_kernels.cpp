@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "common/page.h"
 #include "effects/tables.h"
-#include "scenes/late_kernels.h"
-#include "scenes/mid_kernels.h"
+#include "scenes/scene_puzzle_floor.h"
+#include "effects/rotozoom.h"
 
 namespace vexil {
 namespace {

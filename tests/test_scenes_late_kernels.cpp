@@ -13,8 +13,11 @@
 #include "effects/tumble.h"
 #include "effects/view_envmap.h"
 #include "render/pipeline.h"
-#include "scenes/late_kernels.h"
 #include "support/render_state.h"
+#include "scenes/scene_puzzle_floor.h"
+#include "scenes/scene_split_screen.h"
+#include "effects/rotozoom.h"
+#include "support/rotozoom_reference.h"
 
 namespace vexil {
 namespace {

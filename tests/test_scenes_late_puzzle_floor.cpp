@@ -12,9 +12,9 @@
 #include "display/screen.h"
 #include "effects/tables.h"
 #include "effects/zoom.h"
-#include "scenes/late_kernels.h"
 #include "scenes/scenes.h"
 #include "test_scenes_late_support.h"
+#include "scenes/scene_puzzle_floor.h"
 
 namespace vexil {
 namespace {

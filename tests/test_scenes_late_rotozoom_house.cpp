@@ -11,9 +11,9 @@
 #include "display/primitives.h"
 #include "display/screen.h"
 #include "render/pipeline.h"
-#include "scenes/late_kernels.h"
 #include "scenes/scenes.h"
 #include "test_scenes_late_support.h"
+#include "support/rotozoom_reference.h"
 
 namespace vexil {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/state.h"
 #include "common/timing.h"
-#include "frame/show.h"
+#include "show/show.h"
 #include "platform/platform.h"
 #include "support/paths.h"
 

@@ -16,9 +16,9 @@
 #include "display/screen.h"
 #include "effects/tables.h"
 #include "render/pipeline.h"
-#include "scenes/late_kernels.h"
 #include "scenes/scenes.h"
 #include "test_scenes_late_support.h"
+#include "scenes/scene_split_screen.h"
 
 namespace vexil {
 namespace {

@@ -13,7 +13,7 @@
 #include "assets/table.h"
 #include "common/page.h"
 #include "common/rand.h"
-#include "render/types.h"
+#include "common/records.h"
 #include "support/paths.h"
 #include "test_scenes_mid_support.h"
 

@@ -10,9 +10,9 @@
 #include "common/rand.h"
 #include "display/screen.h"
 #include "effects/tables.h"
-#include "scenes/mid_kernels.h"
 #include "scenes/scenes.h"
 #include "test_scenes_mid_support.h"
+#include "effects/rotozoom.h"
 
 namespace vexil {
 namespace {

@@ -10,7 +10,8 @@
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "render/pipeline.h"
-#include "scenes/mid_kernels.h"
+#include "scenes/scene_feedback_blob.h"
+#include "effects/rotozoom.h"
 
 namespace vexil {
 namespace {

@@ -11,7 +11,7 @@
 #include "common/timing.h"
 #include "display/screen.h"
 #include "effects/zoom.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "assets/gif_writer.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"

@@ -3,7 +3,7 @@
 
 #include "common/timing.h"
 #include "display/screen.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"
 #include "support/scene_harness.h"

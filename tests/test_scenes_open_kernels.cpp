@@ -8,7 +8,7 @@
 #include "effects/envmap.h"
 #include "effects/tables.h"
 #include "render/pipeline.h"
-#include "render/types.h"
+#include "common/records.h"
 #include "scenes/scene_opening.h"
 
 namespace vexil {

@@ -11,7 +11,7 @@
 
 #include "common/digest.h"
 #include "common/timing.h"
-#include "frame/capture.h"
+#include "outputs/capture.h"
 #include "show_runs.h"
 #include "support/asset_fixtures.h"
 

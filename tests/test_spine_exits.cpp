@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
+#include "common/console.h"
 #include "platform/platform.h"
 #include "support/paths.h"
 #include "test_spine_run.h"

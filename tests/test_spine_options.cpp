@@ -6,7 +6,7 @@
 
 #include "common/files.h"
 #include "common/state.h"
-#include "frame/options.h"
+#include "show/options.h"
 
 namespace vexil {
 namespace {

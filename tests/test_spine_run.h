@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "assets/xm_writer.h"
-#include "frame/console.h"
+#include "common/console.h"
 #include "support/paths.h"
 
 namespace vexil::testing {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/types.h"
+#include "common/records.h"
 
 namespace vexil {
 

@@ -3,12 +3,11 @@
 
 #include <cstdio>
 
+#include "common/buffers.h"
 #include "common/files.h"
-#include "frame/console.h"
+#include "common/console.h"
 
 namespace vexil {
-
-uint8_t light_table[LIGHT_TABLE_BYTES];
 
 int load_table(const char* name) {
   FILE* f = open_data_file(name, "rb");

@@ -5,6 +5,8 @@
 
 namespace vexil {
 
+uint8_t light_table[LIGHT_TABLE_BYTES];
+
 uint8_t* frame_buf;
 uint8_t* backdrop_buf;
 uint8_t* picture_buf;

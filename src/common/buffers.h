@@ -56,6 +56,11 @@ extern uint8_t* palette_work;    // 768: palette being shown or faded
 extern uint8_t* palette_aux;     // 768
 extern uint8_t* palette_neg;     // 768: flash palette
 
+// The colour-combining table (256x256 lookups made offline for one palette)
+// and a trailing block never looked up, loaded from the chunk files.
+constexpr int LIGHT_TABLE_BYTES = 65792;
+extern uint8_t light_table[LIGHT_TABLE_BYTES];
+
 // Byte sizes, for loaders that must not write past a buffer's end.
 constexpr int TEX_BYTES = 65536;
 constexpr int TEX_SMALL_BYTES = 16384;

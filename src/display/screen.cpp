@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/clock.h"
-#include "frame/console.h"
-#include "frame/options.h"
+#include "runtime/clock.h"
+#include "common/console.h"
+#include "show/options.h"
 #include "platform/platform.h"
 
 namespace vexil {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "common/page.h"
 #include "display/primitives.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "render/types.h"
+#include "common/records.h"
 
 namespace vexil {
 

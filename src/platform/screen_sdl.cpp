@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/page.h"
-#include "frame/screenshot.h"
+#include "outputs/screenshot.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 

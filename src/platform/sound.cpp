@@ -17,7 +17,7 @@
 
 #include "common/files.h"
 #include "common/timing.h"
-#include "frame/console.h"
+#include "common/console.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/numeric.h"
-#include "render/types.h"
+#include "common/records.h"
 
 namespace vexil {
 

@@ -6,7 +6,7 @@
 #include "common/timing.h"
 #include "display/screen.h"
 #include "effects/zoom.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "scenes/scenes.h"
 
 namespace vexil {

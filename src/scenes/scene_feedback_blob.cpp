@@ -7,11 +7,11 @@
 #include "display/screen.h"
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
-#include "scenes/mid_kernels.h"
 #include "scenes/scenes.h"
+#include "scenes/scene_feedback_blob.h"
 
 namespace vexil {
 

@@ -9,11 +9,11 @@
 #include "display/screen.h"
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "render/pipeline.h"
-#include "scenes/keyed_fill.h"
-#include "scenes/mid_kernels.h"
+#include "effects/keyed_fill.h"
 #include "scenes/scenes.h"
+#include "effects/rotozoom.h"
 
 namespace vexil {
 
@@ -77,52 +77,6 @@ void show_transition(const char* name, bool by_row) {
 }
 
 }  // namespace
-
-void rotozoom_keyed(const uint8_t* source, uint8_t* dest, uint8_t key, int32_t angle,
-                    int32_t zoom_index, int32_t half_height, int32_t half_width) {
-  int32_t a = (360 - angle % 360) % 360;
-  if (zoom_index < 0) zoom_index = 0;
-  if (zoom_index > 359) zoom_index = 359;
-  if (half_height > 100) half_height = 100;
-  if (half_width > 160) half_width = 160;
-  if (half_height <= 0 || half_width <= 0) return;
-  const int32_t c = cos_table[a];
-  const int32_t s = sin_table[a];
-  const int32_t z = zoom_table[zoom_index];
-  // The per-column products do not depend on the row: one table per call,
-  // already times the zoom. (p - q) * z is p * z - q * z in 32-bit
-  // wrap-around arithmetic, so the row's part is multiplied once per row.
-  const auto uz = static_cast<uint32_t>(z);
-  uint32_t col_cz[320];
-  uint32_t col_sz[320];
-  for (int32_t i = -half_width; i < half_width; ++i) {
-    col_cz[i + 160] = static_cast<uint32_t>((c * i) >> 10) * uz;
-    col_sz[i + 160] = static_cast<uint32_t>((s * i) >> 10) * uz;
-  }
-  int32_t source_at[320];  // the picture byte of each column, -1 outside the window
-  for (int32_t j = -half_height; j < half_height; ++j) {
-    uint8_t* out = dest + (j + 100) * 320 + 160;
-    // Only pixels holding the key change: a row without one is passed over.
-    if (!holds_key(out - half_width, 2 * half_width, key)) continue;
-    const uint32_t row_sz = static_cast<uint32_t>((s * j) >> 10) * uz;
-    const uint32_t row_cz = static_cast<uint32_t>((c * j) >> 10) * uz;
-    // The picture positions of the whole row first, as vector operations.
-    for (int32_t i = -half_width; i < half_width; ++i) {
-      const int32_t sx = static_cast<int32_t>(col_cz[i + 160] - row_sz) >> 10;
-      const int32_t sy = static_cast<int32_t>(col_sz[i + 160] + row_cz) >> 10;
-      // The window leaves out the picture's first two columns and rows.
-      const bool outside = sx <= -159 || sx >= 160 || sy <= -99 || sy >= 100;
-      source_at[i + 160] = outside ? -1 : (sy + 100) * 320 + sx + 160;
-    }
-    for (int32_t i = -half_width; i < half_width; ++i) {
-      if (out[i] != key) continue;
-      const int32_t at = source_at[i + 160];
-      if (at < 0) continue;
-      const uint8_t p = source[at];
-      if (p != 0) out[i] = p;
-    }
-  }
-}
 
 void scene_glass_ball() {
   static const PictureLoad loads[] = {

@@ -12,10 +12,10 @@
 #include "display/screen.h"
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
-#include "scenes/keyed_fill.h"
+#include "effects/keyed_fill.h"
 #include "scenes/scenes.h"
 
 namespace vexil {

@@ -4,7 +4,7 @@
 #include "common/buffers.h"
 #include "common/timing.h"
 #include "display/screen.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "scenes/scenes.h"
 
 namespace vexil {

@@ -13,10 +13,10 @@
 #include "effects/tables.h"
 #include "effects/tumble.h"
 #include "effects/zoom.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "render/pipeline.h"
-#include "scenes/late_kernels.h"
 #include "scenes/scenes.h"
+#include "scenes/scene_puzzle_floor.h"
 
 namespace vexil {
 

@@ -12,10 +12,10 @@
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "effects/view_envmap.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "render/pipeline.h"
-#include "scenes/late_kernels.h"
 #include "scenes/scenes.h"
+#include "effects/rotozoom.h"
 
 namespace vexil {
 
@@ -102,107 +102,9 @@ void draw_house() {
   }
 }
 
-// The four 8.8 steps of a layer from the rotation tables: along a screen
-// row (du_x, dv_x) and down a column (du_y, dv_y).
-struct RotozoomSteps {
-  uint32_t du_x, dv_x, du_y, dv_y;
-  uint32_t u_start, v_start;
-};
-
-RotozoomSteps rotozoom_steps(int32_t origin_u, int32_t origin_v, int32_t zoom, uint8_t angle) {
-  const int32_t du_x = (rot_cos_table[angle] * zoom) >> 8;
-  const int32_t dv_x = (rot_sin_table[angle] * zoom) >> 8;
-  const int32_t du_y = (rot_cos_perp_table[angle] * zoom) >> 8;
-  const int32_t dv_y = (rot_sin_perp_table[angle] * zoom) >> 8;
-  RotozoomSteps s;
-  s.du_x = static_cast<uint32_t>(du_x);
-  s.dv_x = static_cast<uint32_t>(dv_x);
-  s.du_y = static_cast<uint32_t>(du_y);
-  s.dv_y = static_cast<uint32_t>(dv_y);
-  // The walk starts 128 steps up and left of the origin, and each row's
-  // first pixel is one step in: the origin lands near (128, 128).
-  s.u_start = static_cast<uint32_t>(origin_u) - 128u * s.du_x - 128u * s.du_y;
-  s.v_start = static_cast<uint32_t>(origin_v) - 128u * s.dv_x - 128u * s.dv_y;
-  return s;
-}
-
-// The texel offsets of one layer along a row: u picks the texture row, v
-// the column, both repeating every 256 texels (bits 8..15 of the 8.8
-// coordinates). Each pixel is one step on from the last, so the row's first
-// pixel is one step in from the row's start. Bits 8..15 of a 32-bit sum
-// depend only on the low 16 bits of its terms, so the walk runs in 16 bits.
-inline void row_offsets(uint32_t u_row, uint32_t v_row, uint32_t du, uint32_t dv,
-                        uint16_t* offsets) {
-  auto u = static_cast<uint16_t>(u_row);
-  auto v = static_cast<uint16_t>(v_row);
-  const auto du16 = static_cast<uint16_t>(du);
-  const auto dv16 = static_cast<uint16_t>(dv);
-  for (int32_t x = 0; x < SCREEN_W; ++x) {
-    u = static_cast<uint16_t>(u + du16);
-    v = static_cast<uint16_t>(v + dv16);
-    offsets[x] = static_cast<uint16_t>((u & 0xFF00u) | (v >> 8));
-  }
-}
 
 }  // namespace
 
-void rotozoom_fill_zero(int32_t origin_u, int32_t origin_v, int32_t zoom, uint8_t angle,
-                        const uint8_t* texture, uint8_t* dest) {
-  const RotozoomSteps s = rotozoom_steps(origin_u, origin_v, zoom, angle);
-  uint32_t ur = s.u_start, vr = s.v_start;
-  uint16_t offsets[SCREEN_W];
-  for (int32_t y = 0; y < SCREEN_H; ++y, ur += s.du_y, vr += s.dv_y) {
-    uint8_t* row = dest + y * SCREEN_W;
-    row_offsets(ur, vr, s.du_x, s.dv_x, offsets);
-    for (int32_t x = 0; x < SCREEN_W; ++x)
-      if (row[x] == 0) row[x] = texture[offsets[x]];
-  }
-}
-
-void rotozoom_blend_masked(int32_t origin_u, int32_t origin_v, int32_t zoom, uint8_t angle,
-                           const uint8_t* texture, const uint8_t* mask, uint8_t* dest) {
-  const RotozoomSteps s = rotozoom_steps(origin_u, origin_v, zoom, angle);
-  uint32_t ur = s.u_start, vr = s.v_start;
-  uint16_t offsets[SCREEN_W];
-  for (int32_t y = 0; y < SCREEN_H; ++y, ur += s.du_y, vr += s.dv_y) {
-    uint8_t* row = dest + y * SCREEN_W;
-    const uint8_t* mask_row = mask + y * SCREEN_W;
-    row_offsets(ur, vr, s.du_x, s.dv_x, offsets);
-    for (int32_t x = 0; x < SCREEN_W; ++x)
-      if (mask_row[x] == 0) row[x] = light_table[row[x] * 256 + texture[offsets[x]]];
-  }
-}
-
-void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
-                         const RotozoomLayer* second, uint8_t* dest) {
-  const RotozoomSteps s1 =
-      rotozoom_steps(first->origin_u, first->origin_v, first->zoom, first->angle);
-  const RotozoomSteps s2 =
-      rotozoom_steps(second->origin_u, second->origin_v, second->zoom, second->angle);
-  const uint8_t* texture_1 = first->texture;
-  const uint8_t* texture_2 = second->texture;
-  uint32_t ur1 = s1.u_start, vr1 = s1.v_start;
-  uint32_t ur2 = s2.u_start, vr2 = s2.v_start;
-  uint16_t offsets_1[SCREEN_W], offsets_2[SCREEN_W];
-  for (int32_t y = 0; y < SCREEN_H; ++y) {
-    const uint8_t* pic = picture + y * SCREEN_W;
-    uint8_t* row = dest + y * SCREEN_W;
-    row_offsets(ur1, vr1, s1.du_x, s1.dv_x, offsets_1);
-    row_offsets(ur2, vr2, s2.du_x, s2.dv_x, offsets_2);
-    for (int32_t x = 0; x < SCREEN_W; ++x) {
-      const uint8_t p = pic[x];
-      if (p != 0) {
-        row[x] = p;
-        continue;
-      }
-      row[x] = light_table[texture_1[offsets_1[x]] * 256 + texture_2[offsets_2[x]]];
-    }
-    ur1 += s1.du_y;
-    vr1 += s1.dv_y;
-    ur2 += s2.du_y;
-    vr2 += s2.dv_y;
-  }
-}
 
 void scene_rotozoom_house() {
   std::memset(frame_buf, 0, PAGE_BYTES);

@@ -13,11 +13,11 @@
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "effects/tumble.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "render/pipeline.h"
-#include "scenes/keyed_fill.h"
-#include "scenes/late_kernels.h"
+#include "effects/keyed_fill.h"
 #include "scenes/scenes.h"
+#include "scenes/scene_split_screen.h"
 
 namespace vexil {
 

@@ -10,7 +10,7 @@
 #include "effects/envmap.h"
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "render/pipeline.h"
 #include "scenes/scenes.h"
 

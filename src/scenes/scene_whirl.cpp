@@ -8,7 +8,7 @@
 #include "display/screen.h"
 #include "effects/tables.h"
 #include "effects/view_envmap.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "render/pipeline.h"
 #include "scenes/scenes.h"
 

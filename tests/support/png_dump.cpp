@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "frame/capture.h"
+#include "outputs/capture.h"
 
 namespace vexil::testing {
 

@@ -13,6 +13,7 @@
 #include "assets/gif.h"
 #include "assets/mesh.h"
 #include "assets/table.h"
+#include "common/buffers.h"
 #include "common/state.h"
 
 namespace vexil::tools {

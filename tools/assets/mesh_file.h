@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/types.h"
+#include "common/records.h"
 
 namespace vexil::tools {
 

@@ -1,5 +1,5 @@
 // Console text: the exact bytes on standard output, and the title block of the banner and the ends.
-#include "frame/console.h"
+#include "common/console.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // A one-line progress bar: scene, song position, frames, percent, speed, time left.
-#include "frame/progress.h"
+#include "outputs/progress.h"
 
 #include <unistd.h>
 

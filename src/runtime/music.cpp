@@ -1,7 +1,7 @@
 // Music start-up: open the sound device as the command line asks, load "groove.xm", set the volume.
-#include "music/music.h"
+#include "runtime/music.h"
 
-#include "frame/console.h"
+#include "common/console.h"
 #include "platform/platform.h"
 
 namespace vexil {

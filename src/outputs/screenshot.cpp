@@ -1,5 +1,5 @@
 // F12 screenshots: the page under the DAC, scaled to 4:3 and as it is, under the first free number.
-#include "frame/screenshot.h"
+#include "outputs/screenshot.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/page.h"
-#include "frame/capture.h"
+#include "outputs/capture.h"
 
 namespace vexil {
 

@@ -1,14 +1,14 @@
 // Trace, recording and progress line on the platform's tick and audio observers; closed on every way out.
-#include "frame/outputs.h"
+#include "outputs/outputs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "frame/capture.h"
-#include "frame/options.h"
-#include "frame/progress.h"
-#include "frame/trace.h"
+#include "outputs/capture.h"
+#include "show/options.h"
+#include "outputs/progress.h"
+#include "outputs/trace.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"
 

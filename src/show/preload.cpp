@@ -1,5 +1,5 @@
 // Start-up loading: the preloaded pictures, the render log and the renderer's loaders.
-#include "frame/preload.h"
+#include "show/preload.h"
 
 #include <cstdio>
 #include <ctime>
@@ -13,8 +13,8 @@
 #include "common/files.h"
 #include "common/page.h"
 #include "common/state.h"
-#include "frame/clock.h"
-#include "frame/console.h"
+#include "runtime/clock.h"
+#include "common/console.h"
 #include "render/pipeline.h"
 
 namespace vexil {

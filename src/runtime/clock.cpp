@@ -1,10 +1,10 @@
 // The frame clock, the keyboard hook and the three ways out of the show.
-#include "frame/clock.h"
+#include "runtime/clock.h"
 
 #include "common/timing.h"
 #include "display/screen.h"
-#include "frame/console.h"
-#include "music/music.h"
+#include "common/console.h"
+#include "runtime/music.h"
 #include "platform/platform.h"
 
 namespace vexil {

@@ -1,9 +1,9 @@
 // The command line: one table of switches, the help screen and the version line.
-#include "frame/options.h"
+#include "show/options.h"
 
 #include "common/files.h"
 #include "common/state.h"
-#include "frame/console.h"
+#include "common/console.h"
 #include "platform/platform.h"
 
 namespace vexil {

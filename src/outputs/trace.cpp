@@ -1,5 +1,5 @@
 // The per-tick trace of the show, for regression runs and for comparing runs.
-#include "frame/trace.h"
+#include "outputs/trace.h"
 
 #include <cinttypes>
 #include <cstdio>

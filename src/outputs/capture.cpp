@@ -1,5 +1,5 @@
 // Video capture: raw RGB frames and PCM into ffmpeg through pipes, or PNG frames and a WAV.
-#include "frame/capture.h"
+#include "outputs/capture.h"
 
 #include <fcntl.h>
 #include <png.h>
