@@ -21,6 +21,7 @@
 #include "outputs/capture.h"
 #include "show/show.h"
 #include "platform/platform.h"
+#include "platform/sound_kit.h"
 
 extern char** environ;
 
@@ -60,7 +61,7 @@ void encode_segment() {
   g_video = g_audio = nullptr;
   if (g_segment_frames > 0) {
     std::vector<std::string> args = vexil::capture_ffmpeg_args(out_path().c_str(), g_width, g_height,
-                                                               vexil::platform_audio_rate(), video_path().c_str(),
+                                                               vexil::sound_mixing_rate(), video_path().c_str(),
                                                                audio_path().c_str());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -116,8 +117,10 @@ int main(int argc, char** argv) {
   // The show's console text goes to /dev/null; the results to stderr.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
   vexil::platform_init(vexil::BACKEND_HEADLESS);
-  vexil::platform_set_tick_observer(on_tick);
-  vexil::platform_set_audio_observer(on_audio);
+  vexil::PlatformObservers observers = {};
+  observers.tick = on_tick;
+  observers.audio = on_audio;
+  vexil::platform_set_observers(&observers);
   open_segment();
   std::atexit(report);
   char prog[] = "vexil", headless[] = "-headless", data_opt[] = "-data";

@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
   // Console text of the show goes to /dev/null; the table goes to stderr.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
   vexil::platform_init(vexil::BACKEND_HEADLESS);
-  vexil::platform_set_tick_observer(on_tick);
+  vexil::PlatformObservers observers = {};
+  observers.tick = on_tick;
+  vexil::platform_set_observers(&observers);
   std::atexit(report);
   char prog[] = "vexil", headless[] = "-headless", data_opt[] = "-data";
   std::string data_copy = data;

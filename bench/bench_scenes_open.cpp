@@ -16,6 +16,7 @@
 #include "show/preload.h"
 #include "show/show.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "scenes/scenes.h"
 #include "effects/envmap.h"
 #include "effects/tables.h"
@@ -194,14 +195,14 @@ void BM_SceneFrame(benchmark::State& state) {
   std::vector<uint16_t> rows(static_cast<size_t>(run.ticks), 1);
   positions.push_back(run.end_position);
   rows.push_back(40);
-  platform_set_tick_observer(on_tick);
+  test_observe_ticks(on_tick);
   for (auto _ : state) {
     test_set_song_timeline(positions.data(), rows.data(), static_cast<int>(positions.size()));
     test_clear_frames();
     reset_frame_times();
     run.scene();
   }
-  platform_set_tick_observer(nullptr);
+  test_observe_ticks(nullptr);
   report_frame_times(state);
 }
 BENCHMARK(BM_SceneFrame)->DenseRange(1, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -220,7 +221,7 @@ void BM_ClosingFrames(benchmark::State& state) {
       positions.push_back(h[0]);
       rows.push_back(static_cast<uint16_t>(1 + i / 6));
     }
-  platform_set_tick_observer(on_tick);
+  test_observe_ticks(on_tick);
   for (auto _ : state) {
     test_set_song_timeline(positions.data(), rows.data(), static_cast<int>(positions.size()));
     test_clear_frames();
@@ -233,7 +234,7 @@ void BM_ClosingFrames(benchmark::State& state) {
     install_keyboard();
     timer_add_callback(tick_handler, TICK_DIVISOR);
   }
-  platform_set_tick_observer(nullptr);
+  test_observe_ticks(nullptr);
   report_frame_times(state);
 }
 BENCHMARK(BM_ClosingFrames)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,8 @@
 #include "common/timing.h"
 #include "runtime/clock.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
+#include "platform/sound_kit.h"
 #include "support/paths.h"
 
 namespace vexil::testing {
@@ -72,7 +74,7 @@ class FaultsDevice : public ::testing::Test {
     // time with nothing to see or hear.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    platform_init(BACKEND_WINDOW);
+    test_use_backend(BACKEND_WINDOW);
     ASSERT_TRUE(screen_open(false));
     set_data_dir(pack_dir().c_str());
     sound_init(0);

@@ -15,6 +15,8 @@
 #include "common/timing.h"
 #include "runtime/clock.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
+#include "platform/sound_kit.h"
 #include "support/paths.h"
 
 namespace vexil {
@@ -37,7 +39,7 @@ constexpr int RATE = 44100;
 // the words after every tick (index 0: right after sound_play_module). With
 // live_at >= 0 the ticks before that one are a fast-forward.
 std::vector<Step> play_ticks(const char* dos_name, int ticks, int live_at = -1) {
-  platform_init(BACKEND_HEADLESS);
+  test_use_backend(BACKEND_HEADLESS);
   sound_open_silent();
   SoundModule* module = sound_load_xm(dos_name);
   EXPECT_EQ(sound_error, 0) << dos_name;
@@ -45,12 +47,12 @@ std::vector<Step> play_ticks(const char* dos_name, int ticks, int live_at = -1) 
   if (module == nullptr) return steps;
   sound_set_amplification(200);
   sound_play_module(module);
-  EXPECT_EQ(platform_audio_rate(), RATE);
+  EXPECT_EQ(sound_mixing_rate(), RATE);
   timer_add_callback(tick_handler, TICK_DIVISOR);
   steps.push_back({music_position.load(), music_row.load()});
-  if (live_at >= 0) platform_begin_fast_forward();
+  if (live_at >= 0) platform_set_fast_forward(true);
   for (int i = 0; i < ticks; ++i) {
-    if (i == live_at) platform_go_live();
+    if (i == live_at) platform_set_fast_forward(false);
     platform_idle();
     steps.push_back({music_position.load(), music_row.load()});
   }
@@ -252,13 +254,13 @@ TEST(MusicPositions, TheAudioObserverGetsExactlyEachTicksFrames) {
   set_data_dir((testdata_dir() + "/xm").c_str());
   g_observed_frames = 0;
   g_observed_calls = 0;
-  platform_set_audio_observer([](const int16_t* samples, int frames) {
+  test_observe_audio([](const int16_t* samples, int frames) {
     EXPECT_NE(samples, nullptr);
     g_observed_frames += frames;
     ++g_observed_calls;
   });
   play_ticks("test_test.xm", 700);
-  platform_set_audio_observer(nullptr);
+  test_observe_audio(nullptr);
   EXPECT_EQ(g_observed_calls, 700);
   EXPECT_EQ(g_observed_frames, frames_after_tick(700));
 }
@@ -295,7 +297,7 @@ std::vector<int16_t> g_observed_samples;
 
 void observe_samples() {
   g_observed_samples.clear();
-  platform_set_audio_observer([](const int16_t* samples, int frames) {
+  test_observe_audio([](const int16_t* samples, int frames) {
     g_observed_samples.insert(g_observed_samples.end(), samples, samples + frames * 2);
   });
 }
@@ -312,7 +314,7 @@ TEST(MusicPositions, HeardAudioIsTheFullMixAndUnheardAudioKeepsTheSongsSteps) {
   for (const char* file : files) {
     observe_samples();
     std::vector<Step> heard = play_ticks(file, ticks);
-    platform_set_audio_observer(nullptr);
+    test_observe_audio(nullptr);
     std::vector<Step> unheard = play_ticks(file, ticks);
     EXPECT_EQ(heard, unheard) << file;
 
@@ -336,7 +338,7 @@ TEST(MusicPositions, AfterAFastForwardTheRecordingGetsTheFullMixWithItsNotesSoun
   std::vector<Step> full = play_ticks(file, ticks);
   observe_samples();
   std::vector<Step> jumped = play_ticks(file, ticks, live);
-  platform_set_audio_observer(nullptr);
+  test_observe_audio(nullptr);
   EXPECT_EQ(full, jumped);
 
   const int64_t skipped = frames_after_tick(live);
@@ -355,7 +357,7 @@ TEST(MusicPositions, TheSilentDeviceAdvancesTheSongInRealTime) {
   // The real clock without a device: the song is rendered and dropped on
   // the clock, so its rows pass at the song's pace (125 ms a row here).
   set_data_dir((testdata_dir() + "/xm").c_str());
-  platform_init(BACKEND_WINDOW);
+  test_use_backend(BACKEND_WINDOW);
   sound_open_silent();
   SoundModule* module = sound_load_xm("test_test.xm");
   ASSERT_NE(module, nullptr);
@@ -375,7 +377,7 @@ TEST(MusicPositions, TheSilentDeviceAdvancesTheSongInRealTime) {
 
 TEST(MusicPositions, MalformedModulesAreRefusedWithoutACrash) {
   set_data_dir((testdata_dir() + "/xm").c_str());
-  platform_init(BACKEND_HEADLESS);
+  test_use_backend(BACKEND_HEADLESS);
   for (const char* file : {"f_load_xm_invalid_instsize.xm", "f_load_xm_invalid_pattern_length.xm",
                            "f_load_xm_orders_mismatch.xm", "f_load_xm_zero_samples.xm",
                            "format_xm_pattrunc.xm", "no_such_file.xm"}) {

@@ -10,6 +10,7 @@
 #include "common/timing.h"
 #include "runtime/clock.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {
@@ -59,7 +60,7 @@ void reset_notes() {
 }
 
 TEST(PlatformTimer, RealClockRunsTheTickAt70Point0019Hertz) {
-  platform_init(BACKEND_WINDOW);
+  test_use_backend(BACKEND_WINDOW);
   reset_notes();
   ASSERT_EQ(timer_add_callback(note_a, TICK_DIVISOR), 0);
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -72,7 +73,7 @@ TEST(PlatformTimer, RealClockRunsTheTickAt70Point0019Hertz) {
 }
 
 TEST(PlatformTimer, TwoCallbacksOfDifferentPeriodsBothKeepTheirRate) {
-  platform_init(BACKEND_WINDOW);
+  test_use_backend(BACKEND_WINDOW);
   reset_notes();
   // The timer runs at the shorter period; the longer one accumulates clocks
   // and keeps the remainder, so its average rate is its own.
@@ -88,7 +89,7 @@ TEST(PlatformTimer, TwoCallbacksOfDifferentPeriodsBothKeepTheirRate) {
 }
 
 TEST(PlatformTimer, AnIdleWaitTickLoopSleeps) {
-  platform_init(BACKEND_WINDOW);
+  test_use_backend(BACKEND_WINDOW);
   esc_pressed.store(0);
   tick_count.store(0);
   ASSERT_EQ(timer_add_callback(tick_handler, TICK_DIVISOR), 0);
@@ -112,7 +113,7 @@ TEST(PlatformTimer, AnIdleWaitTickLoopSleeps) {
 }
 
 TEST(PlatformTimer, VirtualClockAdvancesOneTickOfTheShortestPeriodPerWait) {
-  platform_init(BACKEND_TEST);
+  test_use_backend(BACKEND_TEST);
   reset_notes();
   ASSERT_EQ(timer_add_callback(note_a, TICK_DIVISOR), 0);
   ASSERT_EQ(timer_add_callback(note_b, 40000), 0);
@@ -127,7 +128,7 @@ TEST(PlatformTimer, VirtualClockAdvancesOneTickOfTheShortestPeriodPerWait) {
 }
 
 TEST(PlatformTimer, AtMostFourCallbacksShareTheTimer) {
-  platform_init(BACKEND_TEST);
+  test_use_backend(BACKEND_TEST);
   reset_notes();
   EXPECT_EQ(timer_add_callback(note_a, 17045), 0);
   EXPECT_EQ(timer_add_callback(other_1, 20000), 0);

@@ -23,6 +23,8 @@
 #include "common/console.h"
 #include "runtime/music.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
+#include "platform/sound_kit.h"
 #include "support/paths.h"
 #include "test_spine_run.h"
 
@@ -132,7 +134,7 @@ void press_escape(const std::string& display, const std::string& id) { press_key
 [[noreturn]] void window_child(int out_fd, const std::string& data) {
   if (__lsan_disable != nullptr) __lsan_disable();
   dup2(out_fd, 1);
-  platform_init(BACKEND_WINDOW);
+  test_use_backend(BACKEND_WINDOW);
   set_data_dir(data.c_str());
   music_start(MUSIC_AUTODETECT);
   alloc_palette_scratch();
@@ -160,7 +162,7 @@ void press_escape(const std::string& display, const std::string& id) { press_key
     show_page(page);
     wait_tick();
     upload_palette(palette);
-    if (screen_is_fullscreen() != fullscreen) {
+    if (test_window_is_fullscreen() != fullscreen) {
       fullscreen = !fullscreen;
       console_printf("fullscreen %d\n", fullscreen ? 1 : 0);
     }

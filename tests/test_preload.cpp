@@ -18,6 +18,7 @@
 #include "common/console.h"
 #include "show/preload.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "render/pipeline.h"
 #include "support/asset_fixtures.h"
 #include "support/gif_encoder.h"
@@ -34,7 +35,7 @@ struct StartupRun {
 class Preload : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    platform_init(BACKEND_TEST);
+    test_use_backend(BACKEND_TEST);
     ASSERT_TRUE(alloc_buffers());
   }
   void SetUp() override {
@@ -139,7 +140,7 @@ TEST_F(Preload, MissingStarMeshEndsTheProcessWithCodeOne) {
   if (pid == 0) {
     dup2(out_pipe[1], 1);
     close(out_pipe[0]);
-    platform_init(BACKEND_HEADLESS);
+    test_use_backend(BACKEND_HEADLESS);
     init_show_data();
     _exit(0);
   }

@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "common/state.h"
 #include "platform/platform.h"
+#include "platform/sound_kit.h"
 #include "support/asset_fixtures.h"
 #include "support/gif_encoder.h"
 #include "support/paths.h"

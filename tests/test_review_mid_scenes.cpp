@@ -21,6 +21,7 @@
 #include "test_scenes_mid_support.h"
 #include "scenes/scene_puzzle_floor.h"
 #include "effects/rotozoom.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

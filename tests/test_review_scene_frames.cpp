@@ -18,6 +18,7 @@
 #include "scenes/scenes.h"
 #include "support/scene_harness.h"
 #include "test_scenes_open_support.h"
+#include "platform/test_backend.h"
 
 namespace vexil::testing {
 namespace {

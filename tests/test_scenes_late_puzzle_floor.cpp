@@ -15,6 +15,7 @@
 #include "scenes/scenes.h"
 #include "test_scenes_late_support.h"
 #include "scenes/scene_puzzle_floor.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

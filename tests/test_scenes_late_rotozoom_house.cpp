@@ -14,6 +14,7 @@
 #include "scenes/scenes.h"
 #include "test_scenes_late_support.h"
 #include "support/rotozoom_reference.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

@@ -9,6 +9,7 @@
 #include "common/timing.h"
 #include "show/show.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "support/paths.h"
 
 namespace vexil {
@@ -31,8 +32,8 @@ struct SceneSpan {
 };
 
 TEST(ShowSequence, PlaysTheFourteenScenesInOrderEachToItsSongPositionAndEndsWithCode0) {
-  platform_init(BACKEND_TEST);
-  platform_set_tick_observer(record_tick);
+  test_use_backend(BACKEND_TEST);
+  test_observe_ticks(record_tick);
   std::string data = testing::pack_dir();
   char prog[] = "vexil", data_opt[] = "-data";
   char* args[] = {prog, data_opt, data.data(), nullptr};
@@ -42,7 +43,7 @@ TEST(ShowSequence, PlaysTheFourteenScenesInOrderEachToItsSongPositionAndEndsWith
   } catch (const ProgramExit& e) {
     code = e.code;
   }
-  platform_set_tick_observer(nullptr);
+  test_observe_ticks(nullptr);
   ASSERT_EQ(code, 0);
   ASSERT_FALSE(g_ticks.empty());
 

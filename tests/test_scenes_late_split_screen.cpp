@@ -19,6 +19,7 @@
 #include "scenes/scenes.h"
 #include "test_scenes_late_support.h"
 #include "scenes/scene_split_screen.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

@@ -16,6 +16,7 @@
 #include "common/records.h"
 #include "support/paths.h"
 #include "test_scenes_mid_support.h"
+#include "platform/test_backend.h"
 
 namespace vexil::testing {
 

@@ -12,6 +12,7 @@
 #include "render/pipeline.h"
 #include "scenes/scenes.h"
 #include "test_scenes_late_support.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

@@ -15,6 +15,7 @@
 #include "scenes/scenes.h"
 #include "support/paths.h"
 #include "test_scenes_mid_support.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

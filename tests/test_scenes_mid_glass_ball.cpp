@@ -13,6 +13,7 @@
 #include "scenes/scenes.h"
 #include "test_scenes_mid_support.h"
 #include "effects/rotozoom.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

@@ -15,6 +15,7 @@
 #include "render/pipeline.h"
 #include "scenes/scenes.h"
 #include "test_scenes_mid_support.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

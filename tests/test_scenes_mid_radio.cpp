@@ -11,6 +11,7 @@
 #include "effects/tables.h"
 #include "scenes/scenes.h"
 #include "test_scenes_mid_support.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 namespace {

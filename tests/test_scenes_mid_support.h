@@ -13,6 +13,7 @@
 #include "common/page.h"
 #include "effects/tables.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "support/png_dump.h"
 #include "support/scene_harness.h"
 

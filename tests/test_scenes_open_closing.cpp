@@ -14,6 +14,7 @@
 #include "runtime/clock.h"
 #include "assets/gif_writer.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "scenes/scenes.h"
 #include "support/paths.h"
 #include "support/scene_harness.h"

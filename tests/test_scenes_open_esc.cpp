@@ -5,6 +5,7 @@
 #include "display/screen.h"
 #include "runtime/clock.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "scenes/scenes.h"
 #include "support/scene_harness.h"
 

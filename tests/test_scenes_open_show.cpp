@@ -8,6 +8,7 @@
 #include "common/timing.h"
 #include "show/show.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "support/paths.h"
 
 namespace vexil::testing {
@@ -37,8 +38,8 @@ void on_tick(int32_t, const uint8_t*, const uint8_t*) {
 }
 
 TEST(WholeShow, PlaysTheScenesInOrderAndEndsWithTheClosingLines) {
-  platform_init(BACKEND_TEST);
-  platform_set_tick_observer(on_tick);
+  test_use_backend(BACKEND_TEST);
+  test_observe_ticks(on_tick);
   std::string data = pack_dir();
   char prog[] = "vexil", headless[] = "-headless", data_opt[] = "-data";
   char* args[] = {prog, headless, data_opt, data.data(), nullptr};
@@ -50,7 +51,7 @@ TEST(WholeShow, PlaysTheScenesInOrderAndEndsWithTheClosingLines) {
     code = e.code;
   }
   std::string out = ::testing::internal::GetCapturedStdout();
-  platform_set_tick_observer(nullptr);
+  test_observe_ticks(nullptr);
   EXPECT_EQ(code, 0);
   ASSERT_EQ(g_spans.size(), 14u);
   for (int i = 0; i < 14; ++i) {

@@ -11,6 +11,7 @@
 
 #include "common/page.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "support/png_dump.h"
 
 namespace vexil::testing {

@@ -13,6 +13,7 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "platform/sound_kit.h"
 #include "support/paths.h"
 #include "test_spine_run.h"
 

@@ -15,6 +15,8 @@
 #include "show/show.h"
 #include "runtime/music.h"
 #include "platform/platform.h"
+#include "platform/sound_kit.h"
+#include "platform/test_backend.h"
 #include "test_spine_run.h"
 
 namespace vexil {
@@ -42,7 +44,7 @@ class SpineStartup : public ::testing::Test {
   void SetUp() override {
     // The setup screen must not wait for a person.
     ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
-    platform_init(BACKEND_TEST);
+    test_use_backend(BACKEND_TEST);
     reset_options();
     test_refuse_sound_devices(false);
     test_press_esc_at_tick(-1);
@@ -169,12 +171,12 @@ TEST_F(SpineStartup, TheClosingEndPrintsTheTitleBlockWithoutTheAbortLines) {
 TEST_F(SpineStartup, TickObserverSeesEveryBoundary) {
   static std::vector<int32_t> seen;
   seen.clear();
-  platform_set_tick_observer([](int32_t tick, const uint8_t* page, const uint8_t* dac) {
+  test_observe_ticks([](int32_t tick, const uint8_t* page, const uint8_t* dac) {
     if (page == vga_memory && dac == vga_dac) seen.push_back(tick);
   });
   start_display_and_clock();
   for (int i = 0; i < 3; ++i) wait_tick();
-  platform_set_tick_observer(nullptr);
+  test_observe_ticks(nullptr);
   EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3}));
 }
 

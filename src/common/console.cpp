@@ -1,11 +1,15 @@
 // Console text: the exact bytes on standard output, and the title block of the banner and the ends.
 #include "common/console.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
 namespace vexil {
+
+bool stdout_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
 
 namespace {
 const char* const TITLE_LINE = "vexil - a qvRender production (c) 1999";

@@ -5,6 +5,8 @@ namespace vexil {
 
 // printf to standard output, flushed; write errors are ignored.
 void console_printf(const char* format, ...);
+// True when standard output is a terminal (text mode clears it then).
+bool stdout_is_terminal();
 
 // The title banner line, an empty line, the version line, the info line and
 // the contact line; with trailing_empty, an empty line after the contact line.

@@ -4,32 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/clock.h"
 #include "common/console.h"
-#include "show/options.h"
 #include "platform/platform.h"
 
 namespace vexil {
 
-namespace {
-uint8_t g_screen[PAGE_BYTES];
-}
-
-uint8_t* vga_memory = g_screen;
-uint8_t vga_dac[PALETTE_BYTES];
 uint8_t* palette_scratch = nullptr;
 
-void set_video_mode(int mode) {
+bool set_video_mode(int mode, bool fullscreen) {
   // Setting a mode clears the screen memory.
   std::memset(vga_memory, 0, PAGE_BYTES);
   if (mode == 0x13) {
     std::memset(vga_dac, 0, PALETTE_BYTES);
-    if (!screen_open(opt_fullscreen != 0)) fatal_error("Could not open the screen! [SDL]\r\n");
-    return;
+    return screen_open(fullscreen);
   }
   screen_close();
   // Text mode starts on a cleared console, with the cursor at the top left.
   if (stdout_is_terminal()) console_printf("\x1b[2J\x1b[H");
+  return true;
 }
 
 void upload_palette(const uint8_t* palette) {
@@ -39,13 +31,13 @@ void upload_palette(const uint8_t* palette) {
 
 void show_page(const uint8_t* page) { std::memcpy(vga_memory, page, PAGE_BYTES); }
 
-void alloc_palette_scratch() {
+bool alloc_palette_scratch() {
   if (palette_scratch == nullptr) palette_scratch = static_cast<uint8_t*>(std::calloc(PALETTE_BYTES, 1));
-  if (palette_scratch == nullptr) fatal_error("Not enough memory for the palette! [mem]\r\n");
+  return palette_scratch != nullptr;
 }
 
 void blank_palette() {
-  if (palette_scratch == nullptr) alloc_palette_scratch();
+  if (palette_scratch == nullptr && !alloc_palette_scratch()) return;
   std::memset(palette_scratch, 0, PALETTE_BYTES);
   upload_palette(palette_scratch);
 }

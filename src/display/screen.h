@@ -4,18 +4,19 @@
 #include <cstdint>
 
 #include "common/page.h"
+#include "platform/platform.h"  // vga_memory and vga_dac, the screen the display writes
 
 namespace vexil {
 
-extern uint8_t* vga_memory;  // the screen, 64000 bytes in page layout
-extern uint8_t vga_dac[PALETTE_BYTES];  // the DAC as last uploaded, 6-bit components
-extern uint8_t* palette_scratch;        // used only by blank_palette
+extern uint8_t* palette_scratch;  // used only by blank_palette
 
-// 0x13 opens the 320x200 screen (black); 3 is text mode (closes it, clears the console).
-void set_video_mode(int mode);
+// 0x13 opens the 320x200 screen (black), fullscreen when asked; false when
+// it cannot be opened. 3 is text mode (closes it, clears the console).
+bool set_video_mode(int mode, bool fullscreen = false);
 void upload_palette(const uint8_t* palette);
 void show_page(const uint8_t* page);
-void alloc_palette_scratch();
+// False when the memory cannot be had.
+bool alloc_palette_scratch();
 void blank_palette();
 void white_palette(uint8_t* palette);
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/table.h"
 #include "common/buffers.h"
 #include "common/page.h"
 #include "display/primitives.h"

@@ -1,4 +1,4 @@
-// Trace, recording and progress line on the platform's tick and audio observers; closed on every way out.
+// Trace, recording, progress line and screenshots on the platform's observers; closed on every way out.
 #include "outputs/outputs.h"
 
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <string>
 
 #include "outputs/capture.h"
-#include "show/options.h"
 #include "outputs/progress.h"
+#include "outputs/screenshot.h"
 #include "outputs/trace.h"
 #include "platform/platform.h"
-#include "scenes/scenes.h"
+#include "platform/sound_kit.h"
 
 namespace vexil {
 
@@ -18,14 +18,8 @@ namespace {
 
 int g_record_width = CAPTURE_DEFAULT_WIDTH;
 int g_record_height = CAPTURE_DEFAULT_HEIGHT;
-int g_first_scene = 1;
-
-[[noreturn]] void refuse(const char* format, const char* value) {
-  std::fprintf(stderr, "vexil: ");
-  std::fprintf(stderr, format, value);
-  std::fprintf(stderr, "\n");
-  platform_exit(1);
-}
+std::string g_record;  // -record OUT, empty when not recording
+bool g_screenshots = false;  // F12 in a window of the show's own
 
 // At each tick the platform hands first the audio rendered for the tick
 // that has just passed, then the page and DAC the screen showed during it:
@@ -38,6 +32,15 @@ void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
 
 void on_audio(const int16_t* samples, int frames) { capture_audio(samples, frames); }
 
+// F12: into the current directory, under the first free number.
+void on_screenshot(const uint8_t* page, const uint8_t* dac) {
+  std::string path = save_screenshot(page, dac, ".");
+  if (path.empty())
+    std::fprintf(stderr, "vexil: cannot write a screenshot in the current directory\n");
+  else
+    std::fprintf(stderr, "vexil: screenshot %s\n", path.c_str() + 2);
+}
+
 // Every way out: the encoder finishes the file before the process ends.
 int close_outputs(int code) {
   progress_finish();
@@ -45,55 +48,65 @@ int close_outputs(int code) {
   if (capture_is_open()) {
     long long frames = static_cast<long long>(capture_frames_written());
     ok = capture_close();
-    if (ok) std::fprintf(stderr, "vexil: recorded %lld frames to %s\n", frames, opt_record.c_str());
+    if (ok) std::fprintf(stderr, "vexil: recorded %lld frames to %s\n", frames, g_record.c_str());
   }
   trace_close();
   return ok || code != 0 ? code : 1;
 }
 
+// The observers of what is open: the audio observer only while recording,
+// since audio that nobody takes is mixed muted. With nothing to observe the
+// platform keeps the observers it has (a test's or a benchmark's).
+void attach_observers() {
+  if (!g_screenshots && !trace_is_open() && !capture_is_open()) return;
+  PlatformObservers observers = {};
+  observers.screenshot = on_screenshot;
+  if (trace_is_open() || capture_is_open()) {
+    observers.tick = on_tick;
+    observers.exit = close_outputs;
+  }
+  if (capture_is_open()) observers.audio = on_audio;
+  platform_set_observers(&observers);
+}
+
 }  // namespace
 
-void check_port_options() {
-  g_first_scene = 1;
-  if (!opt_scene.empty()) {
-    char* end = nullptr;
-    long n = std::strtol(opt_scene.c_str(), &end, 10);
-    if (end == opt_scene.c_str() || *end != '\0' || n < 1 || n > SCENE_COUNT)
-      refuse("-scene takes a scene number from 1 to 14, not \"%s\"", opt_scene.c_str());
-    g_first_scene = static_cast<int>(n);
-  }
+void refuse(const char* format, const char* value) {
+  std::fprintf(stderr, "vexil: ");
+  std::fprintf(stderr, format, value);
+  std::fprintf(stderr, "\n");
+  platform_exit(1);
+}
+
+void check_port_options(const std::string& record, const std::string& record_size,
+                        const std::string& trace, bool screenshots) {
+  g_record = record;
+  g_screenshots = screenshots;
   g_record_width = CAPTURE_DEFAULT_WIDTH;
   g_record_height = CAPTURE_DEFAULT_HEIGHT;
-  if (!opt_record_size.empty() &&
-      !parse_capture_size(opt_record_size.c_str(), &g_record_width, &g_record_height))
-    refuse("-record-size takes WIDTHxHEIGHT, such as 1280x960, not \"%s\"", opt_record_size.c_str());
-  if (!opt_record.empty() && capture_is_video_name(opt_record.c_str())) {
+  if (!record_size.empty() &&
+      !parse_capture_size(record_size.c_str(), &g_record_width, &g_record_height))
+    refuse("-record-size takes WIDTHxHEIGHT, such as 1280x960, not \"%s\"", record_size.c_str());
+  if (!record.empty() && capture_is_video_name(record.c_str())) {
     if (!ffmpeg_available())
       refuse("-record %s needs ffmpeg, which is not installed (a directory name records PNG frames instead)",
-             opt_record.c_str());
+             record.c_str());
     // The encoder's yuv420p halves the colour planes both ways.
     if (g_record_width % 2 != 0 || g_record_height % 2 != 0)
-      refuse("a video needs an even width and height, not %s", opt_record_size.c_str());
+      refuse("a video needs an even width and height, not %s", record_size.c_str());
   }
-  if (!opt_trace.empty() && !trace_open(opt_trace.c_str()))
-    refuse("cannot create the trace file %s", opt_trace.c_str());
-  if (trace_is_open()) {
-    platform_set_exit_hook(close_outputs);
-    platform_set_tick_observer(on_tick);
-  }
+  if (!trace.empty() && !trace_open(trace.c_str()))
+    refuse("cannot create the trace file %s", trace.c_str());
+  attach_observers();
 }
 
 void open_port_outputs() {
-  if (!opt_record.empty()) {
-    if (!capture_open(opt_record.c_str(), g_record_width, g_record_height, platform_audio_rate())) platform_exit(1);
-    platform_set_exit_hook(close_outputs);
-    platform_set_tick_observer(on_tick);
-    platform_set_audio_observer(on_audio);
+  if (!g_record.empty()) {
+    if (!capture_open(g_record.c_str(), g_record_width, g_record_height, sound_mixing_rate()))
+      platform_exit(1);
     progress_start();
   }
-  if (g_first_scene > 1) platform_begin_fast_forward();
+  attach_observers();
 }
-
-int first_live_scene() { return g_first_scene; }
 
 }  // namespace vexil

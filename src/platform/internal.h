@@ -5,6 +5,27 @@
 
 namespace vexil::platform {
 
+// One backend, as a row: what it has and what it does where the backends
+// differ. platform_init chooses the row once; the platform's files read it.
+struct BackendRow {
+  bool window;         // an SDL window and SDL audio devices
+  bool virtual_clock;  // time advances one tick per wait
+  bool owns_process;   // catches the stop signals, quiets the terminal, ends the process on exit
+  bool scripted;       // the song words may come from a timeline; a test device is offered
+  void (*virtual_tick)(int callbacks);  // before each virtual tick (timer callbacks installed), null for none
+  void (*play_started)();  // when a module starts playing (or is asked to without one)
+  void (*frame_shown)(const uint8_t* page, const uint8_t* dac);  // each tick boundary, null for none
+  [[noreturn]] void (*leave)(int code);                          // the last step of platform_exit
+};
+extern const BackendRow WINDOW_BACKEND;
+extern const BackendRow HEADLESS_BACKEND;
+extern const BackendRow TEST_BACKEND;
+// The chosen row; the headless one until platform_init chooses.
+extern const BackendRow* backend;
+
+// Ends the process after putting back what the platform changed.
+[[noreturn]] void end_process(int code);
+
 // True on the headless and test backends: time advances one tick per wait.
 bool clock_is_virtual();
 
@@ -33,6 +54,8 @@ bool screen_is_open();
 void screen_present(const uint8_t* page, const uint8_t* dac);
 void screen_pump_events();
 void screen_shutdown();
+// F12: hands the page and DAC shown to the screenshot observer.
+void take_screenshot(const uint8_t* page, const uint8_t* dac);
 
 // Sound kit, driven by the clock.
 bool sound_runs_on_clock();                // a playing module rendered on the clock
@@ -46,10 +69,7 @@ void sound_go_live();  // a module rendered on the virtual clock moves to the au
 void sound_device_removed(uint32_t device);
 
 // Test backend.
-void test_tick();                 // the count advances; timeline and Esc of the new tick
-void test_restart_count();        // sound_play_module starts the count at 0
 bool test_timeline_active();
-void test_keep_frame(const uint8_t* page, const uint8_t* dac);
 bool test_devices_refused();
 
 }  // namespace vexil::platform

@@ -1,4 +1,4 @@
-// Backend choice, the keyboard hook and its signals, tick boundaries and the process exit.
+// Backend choice, the screen memory, the keyboard hook and its signals, tick boundaries and the process exit.
 #include "platform/platform.h"
 
 #include <signal.h>
@@ -10,17 +10,16 @@
 #include <cstdlib>
 
 #include "common/timing.h"
-#include "display/screen.h"
 #include "platform/internal.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 
 namespace {
 
-int g_backend = -1;
-TickObserver g_tick_observer = nullptr;
-AudioObserver g_audio_observer = nullptr;
-ExitHook g_exit_hook = nullptr;
+uint8_t g_screen[PAGE_BYTES];
+bool g_chosen = false;
+PlatformObservers g_observers = {};
 std::atomic<bool> g_fast_forward{false};
 
 std::atomic<int> g_hooked{0};
@@ -74,19 +73,23 @@ void platform_prepare() {
   install_signal_handlers();
 }
 
-void platform_init(int backend) {
-  g_backend = backend;
+bool platform_init(int choice) {
+  if (g_chosen) return false;
+  g_chosen = true;
+  static const platform::BackendRow* const ROWS[] = {&platform::WINDOW_BACKEND,
+                                                     &platform::HEADLESS_BACKEND,
+                                                     &platform::TEST_BACKEND};
+  platform::backend = choice >= 0 && choice < 3 ? ROWS[choice] : &platform::HEADLESS_BACKEND;
   signal(SIGPIPE, SIG_IGN);
   // Test processes keep the ordinary signals.
-  if (backend != BACKEND_TEST) install_signal_handlers();
+  if (platform::backend->owns_process) install_signal_handlers();
+  return true;
 }
-
-int platform_backend() { return g_backend; }
 
 void keyboard_hook(bool on) {
   if (on) {
     if (g_hooked.exchange(1) != 0) return;
-    if (g_backend != BACKEND_TEST && terminal_is_ours() && g_termios_saved.load() == 0) {
+    if (platform::backend->owns_process && terminal_is_ours() && g_termios_saved.load() == 0) {
       // Nothing reads the terminal while the show runs: no echo, and what is
       // typed is dropped at the unhook.
       struct termios quiet;
@@ -104,14 +107,20 @@ void keyboard_hook(bool on) {
   }
 }
 
-void platform_set_tick_observer(TickObserver observer) { g_tick_observer = observer; }
-void platform_set_audio_observer(AudioObserver observer) { g_audio_observer = observer; }
-void platform_set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
+void test_use_backend(int choice) {
+  g_chosen = false;
+  platform_init(choice);
+}
 
-void platform_begin_fast_forward() { g_fast_forward.store(true); }
-bool platform_fast_forwarding() { return g_fast_forward.load(); }
+void platform_set_observers(const PlatformObservers* observers) {
+  g_observers = observers != nullptr ? *observers : PlatformObservers{};
+}
 
-void platform_go_live() {
+void platform_set_fast_forward(bool on) {
+  if (on) {
+    g_fast_forward.store(true);
+    return;
+  }
   if (!g_fast_forward.exchange(false)) return;
   // The module goes on from where the virtual clock left it; on the window
   // backend the device takes over its rendering and the timer thread starts.
@@ -120,13 +129,23 @@ void platform_go_live() {
 }
 
 [[noreturn]] void platform_exit(int code) {
-  if (g_exit_hook != nullptr) {
-    ExitHook hook = g_exit_hook;
-    g_exit_hook = nullptr;
+  if (g_observers.exit != nullptr) {
+    int (*hook)(int) = g_observers.exit;
+    g_observers.exit = nullptr;
     code = hook(code);
   }
   std::fflush(stdout);
-  if (g_backend == BACKEND_TEST) throw ProgramExit{code};
+  platform::backend->leave(code);
+}
+
+uint8_t* vga_memory = g_screen;
+uint8_t vga_dac[PALETTE_BYTES];
+
+namespace platform {
+
+const BackendRow* backend = &HEADLESS_BACKEND;
+
+[[noreturn]] void end_process(int code) {
   platform::timer_shutdown();
   platform::sound_shutdown();
   platform::screen_shutdown();
@@ -135,11 +154,7 @@ void platform_go_live() {
   std::exit(code);
 }
 
-namespace platform {
-
-bool clock_is_virtual() {
-  return g_backend == BACKEND_HEADLESS || g_backend == BACKEND_TEST || g_fast_forward.load();
-}
+bool clock_is_virtual() { return backend->virtual_clock || g_fast_forward.load(); }
 
 bool keyboard_is_hooked() { return g_hooked.load() != 0; }
 
@@ -157,21 +172,25 @@ void request_stop() {
 void tick_boundary() {
   if (g_fast_forward.load()) return;  // nothing is shown or observed
   if (screen_is_open()) screen_present(vga_memory, vga_dac);
-  if (g_backend == BACKEND_TEST) test_keep_frame(vga_memory, vga_dac);
+  if (backend->frame_shown != nullptr) backend->frame_shown(vga_memory, vga_dac);
   // The real clock also wakes the main flow when the timer changes its rate;
   // the observer sees each tick once.
   static int32_t observed = -1;
   int32_t tick = tick_count.load();
-  if (g_tick_observer != nullptr && tick != observed) g_tick_observer(tick, vga_memory, vga_dac);
+  if (g_observers.tick != nullptr && tick != observed) g_observers.tick(tick, vga_memory, vga_dac);
   observed = tick;
 }
 
-bool audio_is_heard() { return !g_fast_forward.load() && g_audio_observer != nullptr; }
-bool audio_observed() { return g_audio_observer != nullptr; }
+bool audio_is_heard() { return !g_fast_forward.load() && g_observers.audio != nullptr; }
+bool audio_observed() { return g_observers.audio != nullptr; }
 
 void deliver_audio(const int16_t* interleaved_stereo, int frames) {
   // In a fast-forward the audio is rendered and dropped.
-  if (audio_is_heard() && frames > 0) g_audio_observer(interleaved_stereo, frames);
+  if (audio_is_heard() && frames > 0) g_observers.audio(interleaved_stereo, frames);
+}
+
+void take_screenshot(const uint8_t* page, const uint8_t* dac) {
+  if (g_observers.screenshot != nullptr) g_observers.screenshot(page, dac);
 }
 
 }  // namespace platform

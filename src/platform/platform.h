@@ -1,10 +1,18 @@
-// The seam to the machine: screen, keyboard, clock, sound kit and process exit.
-// Only src/platform/ includes SDL2 or the module player.
+// The seam to the machine: the screen and its memory, the keyboard, the clock, the observers, the exit.
+// Only src/platform/ includes SDL2 or the module player; the sound kit has a header of its own.
 #pragma once
 
 #include <cstdint>
 
+#include "common/page.h"
+
 namespace vexil {
+
+// The screen the display writes, as a null video driver's frame buffer: the
+// page shown at each tick boundary, and the DAC as last uploaded (6-bit
+// components).
+extern uint8_t* vga_memory;
+extern uint8_t vga_dac[PALETTE_BYTES];
 
 // Backends, chosen once before start-up.
 //   BACKEND_WINDOW:   SDL2 window and audio device, the real-time clock.
@@ -13,25 +21,21 @@ namespace vexil {
 //   BACKEND_TEST:     the virtual clock with a song timeline scripted by the
 //                     test instead of the player, and every tick's screen kept.
 enum Backend { BACKEND_WINDOW = 0, BACKEND_HEADLESS = 1, BACKEND_TEST = 2 };
-void platform_init(int backend);
+// Chooses the backend; a second call keeps the first choice and returns false.
+bool platform_init(int backend);
 // What must be in place before the first console byte, whatever the backend:
 // a closed stdout pipe does not end the show, and SIGINT, SIGTERM and SIGHUP
 // take the Esc path. platform_init does it too.
 void platform_prepare();
-int platform_backend();  // -1 before platform_init
 
-// ---- screen ---------------------------------------------------------------
-bool screen_open(bool fullscreen);  // opens a black 320x200 screen
+// Opens a black 320x200 screen (a window on the window backend); false when
+// it cannot.
+bool screen_open(bool fullscreen);
 void screen_close();
-bool screen_is_fullscreen();  // what the window asks of the display (Alt+Enter, -fullscreen)
-// True when standard output is a terminal (text mode clears it then).
-bool stdout_is_terminal();
 
-// ---- keyboard -------------------------------------------------------------
 // While hooked, the Esc make code sets esc_pressed; no key reaches the terminal.
 void keyboard_hook(bool on);
 
-// ---- clock ----------------------------------------------------------------
 // One wait of wait_tick's loop: returns when tick_count may have changed.
 // The real clock sleeps until the next deadline or event (events pumped);
 // the virtual clock advances exactly one tick. At each tick boundary the
@@ -44,72 +48,32 @@ using TimerCallback = void (*)();
 int timer_add_callback(TimerCallback callback, int32_t period);
 void timer_remove_callback(TimerCallback callback);
 
-// Observer of every tick boundary (trace, capture): the page and DAC shown.
-using TickObserver = void (*)(int32_t tick, const uint8_t* page, const uint8_t* dac);
-void platform_set_tick_observer(TickObserver observer);
-
-// Observer of the audio rendered on the virtual clock (capture): each tick's
-// samples, interleaved stereo, at platform_audio_rate() frames a second.
-using AudioObserver = void (*)(const int16_t* interleaved_stereo, int frames);
-void platform_set_audio_observer(AudioObserver observer);
-int platform_audio_rate();
-
-// ---- fast-forward ----------------------------------------------------------
-// From platform_begin_fast_forward until platform_go_live the show runs on
-// the virtual clock whatever the backend, and nothing comes out: the window
-// is not presented to, the tick and audio observers are not called, the
-// music is rendered and dropped.
-void platform_begin_fast_forward();
-bool platform_fast_forwarding();
-// Ends the fast-forward before the next tick: the window backend starts its
-// real clock and its audio device at the player's current position, and
-// tick_count goes on from where it stands.
-void platform_go_live();
-
-// ---- sound kit ------------------------------------------------------------
-struct SoundModule;
-extern int sound_error;  // 0 means success
-void sound_init(int psp_selector);
-void sound_autodetect();        // opens the best device, or the silent one
-void sound_setup_screen();      // interactive choice on the console
-void sound_open_silent();       // the silent device directly
-const char* sound_device_name();  // "No sound" for the silent device
-const char* sound_player_banner();
-SoundModule* sound_load_xm(const char* file_name);  // a DOS name under the data directory
-void sound_print_error(int code);
-void sound_set_amplification(int amplification);
-void sound_play_module(SoundModule* module);
-void sound_stop_output();
-void sound_free_module(SoundModule* module);
-
-// ---- process --------------------------------------------------------------
-// Ends the program with `code`. Under the test backend it throws ProgramExit.
-struct ProgramExit {
-  int code;
+// What the port hangs on the platform; a null member is not called.
+struct PlatformObservers {
+  // Every tick boundary (trace, capture): the page and DAC shown.
+  void (*tick)(int32_t tick, const uint8_t* page, const uint8_t* dac);
+  // The audio rendered on the virtual clock (capture): each tick's samples,
+  // interleaved stereo, at the sound kit's mixing rate.
+  void (*audio)(const int16_t* interleaved_stereo, int frames);
+  // F12 in the window: the page and DAC the window shows.
+  void (*screenshot)(const uint8_t* page, const uint8_t* dac);
+  // Called once, first, by platform_exit on every way out (closing scene,
+  // Esc, signal, fatal error): finishes what the port writes and returns
+  // the exit code to use.
+  int (*exit)(int code);
 };
-[[noreturn]] void platform_exit(int code);
-// Called once, first, by platform_exit on every way out (closing scene, Esc,
-// signal, fatal error): finishes what the port writes (capture, trace) and
-// returns the exit code to use.
-using ExitHook = int (*)(int code);
-void platform_set_exit_hook(ExitHook hook);
+// Replaces every observer at once (null: none).
+void platform_set_observers(const PlatformObservers* observers);
 
-// ---- test backend ---------------------------------------------------------
-// The test backend counts its ticks from the last sound_play_module or
-// test_set_song_timeline. With a timeline installed, tick i reads
-// positions[i] and rows[i] (the last entry holds after the end); without
-// one, a playing module drives the words as on the headless backend.
-// Copies the arrays and restarts the count at 0.
-void test_set_song_timeline(const uint16_t* positions, const uint16_t* rows, int count);
-// Esc is pressed on the given tick of that count (-1: never); like a key,
-// it has effect only while the keyboard is hooked.
-void test_press_esc_at_tick(int32_t tick);
-// The screens shown at the tick boundaries since the last clear.
-int test_frame_count();
-const uint8_t* test_frame_page(int index);  // 64000 bytes
-const uint8_t* test_frame_dac(int index);   // 768 bytes
-void test_clear_frames();
-// Makes every sound device but the silent one fail to open (the no-device path).
-void test_refuse_sound_devices(bool refuse);
+// While on, the show runs on the virtual clock whatever the backend, and
+// nothing comes out: the window is not presented to, the observers are not
+// called, the music is rendered and dropped. Turned off, the window
+// backend starts its real clock and its audio device at the player's
+// current position before the next tick, and tick_count goes on from
+// where it stands.
+void platform_set_fast_forward(bool on);
+
+// Ends the program with `code`.
+[[noreturn]] void platform_exit(int code);
 
 }  // namespace vexil

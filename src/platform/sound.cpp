@@ -20,6 +20,7 @@
 #include "common/console.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/sound_kit.h"
 
 namespace vexil {
 
@@ -234,7 +235,7 @@ void audio_callback(void*, Uint8* stream, int len) {
 }
 
 bool sdl_audio_up() {
-  if (platform_backend() != BACKEND_WINDOW) return false;
+  if (!platform::backend->window) return false;
   if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -292,7 +293,7 @@ void sound_init(int) {
 
 void sound_autodetect() {
   sound_error = 0;
-  if (platform_backend() == BACKEND_WINDOW && open_sdl_device(nullptr)) {
+  if (open_sdl_device(nullptr)) {
     char* name = nullptr;
     SDL_AudioSpec spec;
     if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr && *name != '\0')
@@ -309,14 +310,14 @@ void sound_autodetect() {
 void sound_setup_screen() {
   sound_error = 0;
   std::vector<std::string> devices;
-  if (platform_backend() == BACKEND_WINDOW && sdl_audio_up()) {
+  if (sdl_audio_up()) {
     int count = SDL_GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i) {
       const char* name = SDL_GetAudioDeviceName(i, 0);
       devices.push_back(name != nullptr ? name : "SDL audio");
     }
     if (count <= 0) devices.push_back("SDL audio");  // the default device has no name of its own
-  } else if (platform_backend() == BACKEND_TEST) {
+  } else if (platform::backend->scripted) {
     devices.push_back("test device");
   }
   devices.push_back("No sound");
@@ -341,7 +342,7 @@ void sound_setup_screen() {
   }
   g_device_name = chosen;
   bool opened = false;
-  if (platform_backend() == BACKEND_WINDOW) {
+  if (platform::backend->window) {
     opened = open_sdl_device(SDL_GetNumAudioDevices(0) > 0 ? chosen.c_str() : nullptr);
   } else if (!platform::test_devices_refused()) {
     open_silent();
@@ -446,11 +447,11 @@ void sound_set_amplification(int amplification) {
 
 void sound_play_module(SoundModule* module) {
   sound_error = 0;
-  if (platform_backend() == BACKEND_TEST) platform::test_restart_count();
+  if (platform::backend->play_started != nullptr) platform::backend->play_started();
   if (module == nullptr) {
     // The test backend plays its scripted timeline instead of a module, as
     // long as no device failed to open.
-    if (platform_backend() != BACKEND_TEST || g_device_failed) sound_error = SOUND_ERR_NO_MODULE;
+    if (!platform::backend->scripted || g_device_failed) sound_error = SOUND_ERR_NO_MODULE;
     return;
   }
   if (g_device == DEVICE_NONE) open_silent();
@@ -508,7 +509,7 @@ void sound_free_module(SoundModule* module) {
   delete module;
 }
 
-int platform_audio_rate() { return g_rate; }
+int sound_mixing_rate() { return g_rate; }
 
 namespace platform {
 

@@ -1,11 +1,13 @@
 // The test backend: a scripted song timeline, Esc on a chosen tick, and every tick's screen kept.
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "common/page.h"
 #include "common/timing.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 
@@ -75,26 +77,54 @@ void test_clear_frames() {
 
 void test_refuse_sound_devices(bool refuse) { g_refuse_devices = refuse; }
 
+namespace {
+PlatformObservers g_test_observers = {};
+}
+
+void test_observe_ticks(void (*observer)(int32_t, const uint8_t*, const uint8_t*)) {
+  g_test_observers.tick = observer;
+  platform_set_observers(&g_test_observers);
+}
+
+void test_observe_audio(void (*observer)(const int16_t*, int)) {
+  g_test_observers.audio = observer;
+  platform_set_observers(&g_test_observers);
+}
+
 namespace platform {
 
-void test_tick() {
+namespace {
+
+// The count advances; the timeline and the Esc of the new tick.
+void test_tick(int callbacks) {
+  if (callbacks == 0)
+    throw std::logic_error(
+        "platform_idle: no timer callback is installed, so tick_count would never change "
+        "(an exit path removed the frame clock; start it again with start_display_and_clock)");
   ++g_tick;
   apply_timeline();
   if (g_esc_tick >= 0 && g_tick == g_esc_tick) request_esc();
 }
 
+// sound_play_module starts the count at 0.
 void test_restart_count() {
   g_tick = 0;
   apply_timeline();
   if (g_esc_tick == 0) request_esc();
 }
 
-bool test_timeline_active() { return platform_backend() == BACKEND_TEST && !g_positions.empty(); }
-
 void test_keep_frame(const uint8_t* page, const uint8_t* dac) {
   g_frame_page.push_back(keep(&g_pages, page, PAGE_BYTES));
   g_frame_dac.push_back(keep(&g_dacs, dac, PALETTE_BYTES));
 }
+
+[[noreturn]] void test_leave(int code) { throw ProgramExit{code}; }
+
+}  // namespace
+
+const BackendRow TEST_BACKEND = {false, true, false, true, test_tick, test_restart_count, test_keep_frame, test_leave};
+
+bool test_timeline_active() { return backend == &TEST_BACKEND && !g_positions.empty(); }
 
 bool test_devices_refused() { return g_refuse_devices; }
 

@@ -2,7 +2,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <stdexcept>
 #include <thread>
 
 #include "common/timing.h"
@@ -144,12 +143,8 @@ void timer_update_thread() {
 
 void virtual_advance() {
   std::unique_lock<std::mutex> lock(g_mutex);
-  if (platform_backend() == BACKEND_TEST && g_slot_count == 0)
-    throw std::logic_error(
-        "platform_idle: no timer callback is installed, so tick_count would never change "
-        "(an exit path removed the frame clock; start it again with start_display_and_clock)");
   int32_t period = shortest_period_locked();
-  if (platform_backend() == BACKEND_TEST) platform::test_tick();
+  if (platform::backend->virtual_tick != nullptr) platform::backend->virtual_tick(g_slot_count);
   run_interrupt_locked(period, false);
   g_seen_generation = g_generation;
   lock.unlock();

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <type_traits>
 
-#include "assets/table.h"
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"

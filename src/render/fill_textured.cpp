@@ -1,7 +1,6 @@
 // Depth-buffered affine textured and light-table blended triangle fillers.
 #include <type_traits>
 
-#include "assets/table.h"
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"

@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "runtime/music.h"
 #include "platform/platform.h"
+#include "platform/sound_kit.h"
 
 namespace vexil {
 

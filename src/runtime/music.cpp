@@ -3,6 +3,7 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "platform/sound_kit.h"
 
 namespace vexil {
 

@@ -14,3 +14,4 @@ extern SoundModule* music_module;  // null until "groove.xm" is loaded
 void music_start(int mode);
 
 }  // namespace vexil
+#include "platform/sound_kit.h"

@@ -1,21 +1,40 @@
 // The show's spine: the start-up steps in their order, then the fourteen scenes.
 #include "show/show.h"
 
+#include <cstdlib>
+
 #include "common/buffers.h"
+#include "common/console.h"
 #include "common/state.h"
 #include "common/timing.h"
 #include "display/screen.h"
 #include "effects/tables.h"
-#include "runtime/clock.h"
-#include "common/console.h"
-#include "show/options.h"
 #include "outputs/outputs.h"
-#include "show/preload.h"
-#include "runtime/music.h"
 #include "platform/platform.h"
+#include "platform/sound_kit.h"
+#include "runtime/clock.h"
+#include "runtime/music.h"
 #include "scenes/scenes.h"
+#include "show/options.h"
+#include "show/preload.h"
 
 namespace vexil {
+
+namespace {
+
+int g_first_live_scene = 1;
+
+// -scene N: the scene the show is seen from, 1 when not given.
+int parse_first_scene(const std::string& value) {
+  if (value.empty()) return 1;
+  char* end = nullptr;
+  long n = std::strtol(value.c_str(), &end, 10);
+  if (end == value.c_str() || *end != '\0' || n < 1 || n > SCENE_COUNT)
+    refuse("-scene takes a scene number from 1 to 14, not \"%s\"", value.c_str());
+  return static_cast<int>(n);
+}
+
+}  // namespace
 
 void build_tables() {
   // The order fixes the random sequence: the flicker table takes the first
@@ -31,8 +50,8 @@ void build_tables() {
 }
 
 void start_display_and_clock() {
-  alloc_palette_scratch();
-  set_video_mode(0x13);
+  if (!alloc_palette_scratch()) fatal_error("Not enough memory for the palette! [mem]\r\n");
+  if (!set_video_mode(0x13, opt_fullscreen != 0)) fatal_error("Could not open the screen! [SDL]\r\n");
   blank_palette();
   install_keyboard();
   sound_play_module(music_module);
@@ -48,7 +67,7 @@ void play_scenes(int first, int last) {
   for (int scene = first; scene <= last; ++scene) {
     // With -scene N the scenes before N ran unseen on the virtual clock;
     // from N on the show is seen, heard and recorded.
-    if (scene >= first_live_scene() && platform_fast_forwarding()) platform_go_live();
+    if (scene >= g_first_live_scene) platform_set_fast_forward(false);
     current_scene = scene;
     SCENE_SEQUENCE[scene - 1]();
   }
@@ -60,11 +79,13 @@ void run_show(int argc, char** argv) {
   print_title_block(false);
   parse_options(argc, argv);
   // A recording runs on the virtual clock: every tick's frame and audio.
-  if (platform_backend() < 0)
-    platform_init(opt_headless != 0 || !opt_record.empty() ? BACKEND_HEADLESS : BACKEND_WINDOW);
+  // Unless a test chose its backend before.
+  const bool window = opt_headless == 0 && opt_record.empty();
+  const bool own_window = platform_init(window ? BACKEND_WINDOW : BACKEND_HEADLESS) && window;
   if (opt_help != 0) print_help();
   if (opt_version != 0) print_version();
-  check_port_options();
+  g_first_live_scene = parse_first_scene(opt_scene);
+  check_port_options(opt_record, opt_record_size, opt_trace, own_window);
   if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");
   // Exactly one music mode: autodetection wins, then the setup screen.
   if (opt_auto != 0)
@@ -74,6 +95,8 @@ void run_show(int argc, char** argv) {
   else if (opt_nosound != 0)
     music_start(MUSIC_SILENT);
   open_port_outputs();
+  // Scenes before the first seen one run unseen on the virtual clock.
+  if (g_first_live_scene > 1) platform_set_fast_forward(true);
   if (!alloc_buffers()) fatal_error("Not enough memory for the show's buffers! [mem]\r\n");
   build_tables();
   init_show_data();

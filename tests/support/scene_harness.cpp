@@ -9,6 +9,7 @@
 #include "show/preload.h"
 #include "show/show.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 #include "render/pipeline.h"
 #include "support/paths.h"
 #include "support/render_state.h"
@@ -23,7 +24,7 @@ uint64_t g_rand_draws_after_startup = 0;
 
 void start_show_for_test(const std::string& data_dir) {
   if (!g_started) {
-    platform_init(BACKEND_TEST);
+    test_use_backend(BACKEND_TEST);
     set_data_dir(data_dir.empty() ? pack_dir().c_str() : data_dir.c_str());
     alloc_buffers();
     build_tables();

@@ -1,4 +1,4 @@
-// The window: the 320x200 page under the 6-bit DAC, scaled to 4:3 as a VGA monitor showed it.
+// The window backend: the 320x200 page under the 6-bit DAC, scaled to 4:3 as a VGA monitor showed it.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "common/page.h"
-#include "outputs/screenshot.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/test_backend.h"
 
 namespace vexil {
 
@@ -48,10 +48,8 @@ void destroy_window() {
 
 }  // namespace
 
-bool stdout_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
-
 bool screen_open(bool fullscreen) {
-  if (platform_backend() != BACKEND_WINDOW) return true;  // no window: vga_memory is the screen
+  if (!platform::backend->window) return true;  // no window: vga_memory is the screen
   if (g_window != nullptr) return true;
   // The show catches SIGINT and SIGTERM itself (they take the Esc path).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -94,11 +92,13 @@ void screen_close() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool screen_is_fullscreen() {
+bool test_window_is_fullscreen() {
   return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 namespace platform {
+
+const BackendRow WINDOW_BACKEND = {true, false, true, false, nullptr, nullptr, nullptr, end_process};
 
 bool screen_is_open() { return g_window != nullptr; }
 
@@ -137,14 +137,8 @@ void screen_pump_events() {
              event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
             (event.key.keysym.mod & KMOD_ALT) && event.key.repeat == 0)
           toggle_fullscreen();
-        if (event.key.keysym.scancode == SDL_SCANCODE_F12 && event.key.repeat == 0) {
-          // Into the current directory, under the first free number.
-          std::string path = save_screenshot(g_shown_page, g_shown_dac, ".");
-          if (path.empty())
-            std::fprintf(stderr, "vexil: cannot write a screenshot in the current directory\n");
-          else
-            std::fprintf(stderr, "vexil: screenshot %s\n", path.c_str() + 2);
-        }
+        if (event.key.keysym.scancode == SDL_SCANCODE_F12 && event.key.repeat == 0)
+          take_screenshot(g_shown_page, g_shown_dac);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop();  // the close button
