@@ -10,7 +10,7 @@
 #include "assets/table.h"
 #include "common/buffers.h"
 #include "common/numeric.h"
-#include "effects/scene_steps.h"
+#include "effects/shading.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
 #include "scenes/scene_opening.h"

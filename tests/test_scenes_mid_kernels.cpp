@@ -7,7 +7,11 @@
 
 #include "common/buffers.h"
 #include "common/rand.h"
-#include "effects/scene_steps.h"
+#include "effects/captions.h"
+#include "effects/face_fill.h"
+#include "assets/camera.h"
+#include "effects/flicker.h"
+#include "display/screen.h"
 #include "effects/tables.h"
 #include "render/pipeline.h"
 #include "scenes/scene_feedback_blob.h"

@@ -186,4 +186,18 @@ int load_camera_script(int id, int base_offset) {
   return load_camera_text(reinterpret_cast<const char*>(bytes.data()), bytes.size(), row.script);
 }
 
+const CameraFrame* script_frame(const CameraScript* script, int32_t index) {
+  if (script == nullptr || script->frames == nullptr || script->frame_count <= 0) return nullptr;
+  if (index < 0 || index >= script->frame_count) index = (index < 0 ? 0 : index % script->frame_count);
+  return &script->frames[index];
+}
+
+int32_t next_script_index(int32_t index, const CameraScript* script) {
+  ++index;
+  // A script of two frames or more meets its count exactly; ">=" also brings
+  // a one-frame script back to 0.
+  if (script != nullptr && index >= script->frame_count) index = 0;
+  return index;
+}
+
 }  // namespace vexil

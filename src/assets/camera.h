@@ -27,4 +27,10 @@ void free_camera_script(CameraScript** script);
 
 const char* camera_file_name(int id);
 
+// Frame `index` of a camera script; null when the script has no frames. An
+// index past the end (a script of one frame) reads frame index mod count.
+const CameraFrame* script_frame(const CameraScript* script, int32_t index);
+// The next script index: +1, back to 0 on reaching the frame count.
+int32_t next_script_index(int32_t index, const CameraScript* script);
+
 }  // namespace vexil

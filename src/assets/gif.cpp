@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/data_file.h"
+#include "common/page.h"
 
 namespace vexil {
 
@@ -217,6 +218,16 @@ int load_gif(const char* name, long file_offset, uint8_t* pixels, uint8_t* palet
   if (!read_data_file(name, file_offset, &gif_file_bytes)) return 0;
   return decode_gif(gif_file_bytes.data(), gif_file_bytes.size(), pixels, palette, width_out, height_out,
                     pixels_size);
+}
+
+void load_pictures(const PictureLoad* loads, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const PictureLoad& load = loads[i];
+    uint8_t* pixels = load.pixels != nullptr ? *load.pixels + load.offset : nullptr;
+    size_t size = load.pixels != nullptr ? static_cast<size_t>(PAGE_BYTES - load.offset) : 0;
+    load_gif(load.name, 0, pixels, load.palette != nullptr ? *load.palette : nullptr, nullptr,
+             nullptr, size);
+  }
 }
 
 }  // namespace vexil

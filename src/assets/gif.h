@@ -19,4 +19,16 @@ int load_gif(const char* name, long file_offset, uint8_t* pixels, uint8_t* palet
 int decode_gif(const uint8_t* data, size_t size, uint8_t* pixels, uint8_t* palette, int* width_out,
                int* height_out, size_t pixels_size);
 
+// One picture a scene loads on entry: its pixels go to the page *pixels at
+// byte `offset` (none when pixels is null), its palette to *palette (none
+// when null). Every destination is a 64000-byte page.
+struct PictureLoad {
+  const char* name;
+  uint8_t* const* pixels;
+  int32_t offset;
+  uint8_t* const* palette;
+};
+// load_gif of each row in order, from file offset 0; results are not looked at.
+void load_pictures(const PictureLoad* loads, int32_t count);
+
 }  // namespace vexil

@@ -14,8 +14,13 @@ void palette_scale(uint8_t* dst, const uint8_t* src, int level) {
 
 void palette_step_down(uint8_t* work, const uint8_t* target) {
   // One step per pass: from white every component is home after at most 63 passes.
-  for (int k = 0; k < PALETTE_BYTES; ++k)
+  palette_step_down_first(work, target, PALETTE_BYTES);
+}
+
+void palette_step_down_first(uint8_t* work, const uint8_t* target, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
     if (work[k] > target[k]) --work[k];
+  }
 }
 
 }  // namespace vexil

@@ -25,5 +25,7 @@ void white_palette(uint8_t* palette);
 void palette_scale(uint8_t* dst, const uint8_t* src, int level);
 // Step down: every component of work above target (unsigned) decreases by 1.
 void palette_step_down(uint8_t* work, const uint8_t* target);
+// The same for the first `count` components only.
+void palette_step_down_first(uint8_t* work, const uint8_t* target, int32_t count);
 
 }  // namespace vexil

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "common/buffers.h"
-#include "effects/scene_steps.h"
+#include "effects/face_fill.h"
+#include "effects/shading.h"
 #include "effects/tables.h"
 #include "render/pipeline.h"
 

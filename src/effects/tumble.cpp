@@ -1,7 +1,8 @@
 // Tumbling environment-mapped objects on a fixed camera: the puzzle and split-screen scenes.
 #include "effects/tumble.h"
 
-#include "effects/scene_steps.h"
+#include "effects/shading.h"
+#include "effects/flicker.h"
 #include "render/pipeline.h"
 
 namespace vexil {

@@ -37,6 +37,13 @@ void wait_tick() {
   }
 }
 
+void end_frame(const uint8_t* page, const uint8_t* palette) {
+  show_page(page);
+  wait_tick();
+  upload_palette(palette);
+  if (esc_pressed.load()) abort_demo();
+}
+
 void install_keyboard() {
   esc_pressed.store(0);
   keyboard_hook(true);

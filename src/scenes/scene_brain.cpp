@@ -7,7 +7,10 @@
 #include "common/timing.h"
 #include "display/primitives.h"
 #include "display/screen.h"
-#include "effects/scene_steps.h"
+#include "assets/gif.h"
+#include "effects/captions.h"
+#include "effects/shading.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "runtime/clock.h"
 #include "render/fill.h"
@@ -142,18 +145,14 @@ void scene_brain() {
       beat_flag = 0;
     }
 
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_aux);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_aux);
 
     // Levels 0 to 31: the picture holds at 31/32 of its palette.
     if (fade_level < 32) {
       palette_scale(palette_work, palette_target, fade_level);
       fade_level += 1;
     }
-    palette_scale(palette_aux, palette_work, flicker_table[flicker_index]);
-    advance_flicker_index();
+    flicker_step(palette_aux, palette_work);
   }
 }
 

@@ -7,7 +7,10 @@
 #include "common/buffers.h"
 #include "common/timing.h"
 #include "display/screen.h"
-#include "effects/scene_steps.h"
+#include "effects/captions.h"
+#include "effects/face_fill.h"
+#include "effects/shading.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "runtime/clock.h"
 #include "render/pipeline.h"
@@ -120,8 +123,7 @@ void scene_glass_ball() {
     upload_palette(palette_aux);
     backdrop_angle += 2;
     if (backdrop_angle >= 360) backdrop_angle -= 360;
-    palette_scale(palette_aux, palette_target, flicker_table[flicker_index]);
-    advance_flicker_index();
+    flicker_step(palette_aux, palette_target);
   }
 
   show_transition("images\\trans00.gif", true);

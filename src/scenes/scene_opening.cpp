@@ -10,7 +10,10 @@
 #include "common/numeric.h"
 #include "common/timing.h"
 #include "display/screen.h"
-#include "effects/scene_steps.h"
+#include "effects/captions.h"
+#include "effects/face_fill.h"
+#include "effects/shading.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "runtime/clock.h"
 #include "render/fill.h"
@@ -156,18 +159,14 @@ void scene_opening() {
     // The end is tested after composing: this last frame is never shown.
     if (music_position.load() >= 2) break;
 
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_aux);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_aux);
 
     // The levels are 0, 2, ..., 30: the fade stops at 30/32, never 32/32.
     if (fade_level < 32 && music_position.load() < 2) {
       palette_scale(palette_work, palette_target, fade_level);
       fade_level += 2;
     }
-    palette_scale(palette_aux, palette_work, flicker_table[flicker_index]);
-    advance_flicker_index();
+    flicker_step(palette_aux, palette_work);
     // The index starts at 1, so script frame 0 is first seen after the wrap.
     script_index = next_script_index(script_index, vexil_script);
   }

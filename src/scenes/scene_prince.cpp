@@ -8,7 +8,11 @@
 #include "common/timing.h"
 #include "display/screen.h"
 #include "display/shade.h"
-#include "effects/scene_steps.h"
+#include "assets/gif.h"
+#include "effects/captions.h"
+#include "effects/face_fill.h"
+#include "effects/shading.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "runtime/clock.h"
 #include "render/pipeline.h"
@@ -173,10 +177,7 @@ void scene_prince() {
     if (music_position.load() == 8) draw_caption(scratch_buf_b + 12000, 320, 30, 5, 90);
     if (music_position.load() == 9) draw_caption(scratch_buf_b + 21600, 160, 60, 105, 145);
 
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_aux);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_aux);
 
     int32_t position = music_position.load();
     if (position >= 10) {
@@ -194,8 +195,7 @@ void scene_prince() {
       palette_scale(palette_work, palette_target, fade_level);
       fade_level -= 2;
     }
-    palette_scale(palette_aux, palette_work, flicker_table[flicker_index]);
-    advance_flicker_index();
+    flicker_step(palette_aux, palette_work);
     script_index = next_script_index(script_index, prince_script);
   }
 }

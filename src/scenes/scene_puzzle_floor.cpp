@@ -9,7 +9,9 @@
 #include "common/timing.h"
 #include "display/primitives.h"
 #include "display/screen.h"
-#include "effects/scene_steps.h"
+#include "effects/captions.h"
+#include "effects/face_fill.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "effects/tumble.h"
 #include "effects/zoom.h"
@@ -60,13 +62,6 @@ void draw_puzzle() {
   }
 }
 
-void present(const uint8_t* page, const uint8_t* palette) {
-  show_page(page);
-  wait_tick();
-  upload_palette(palette);
-  if (esc_pressed.load()) abort_demo();
-}
-
 void floor_phase() {
   for (;;) {
     floor_mirror(FLOOR_CAMERA_X, FLOOR_CAMERA_Z, FLOOR_HEIGHT, floor_view_index, FLOOR_EYE,
@@ -75,7 +70,7 @@ void floor_phase() {
     draw_puzzle();
     advance_tumble_angles(&puzzle_angles, &PUZZLE_STEPS);
     draw_caption(scratch_buf_a, 160, 160, 85, 25);
-    present(frame_buf, palette_aux);
+    end_frame(frame_buf, palette_aux);
 
     // From 0 the index runs 1277, 1274, ...; 1280 looks the same way as 0.
     floor_view_index -= 3;
@@ -86,8 +81,7 @@ void floor_phase() {
       fade_level += 2;
     }
     if (music_position.load() == 21 && music_row.load() >= 32) break;
-    palette_scale(palette_aux, palette_work, flicker_table[flicker_index]);
-    advance_flicker_index();
+    flicker_step(palette_aux, palette_work);
   }
 }
 
@@ -116,10 +110,7 @@ void zoom_phase() {
     if (zoom_index >= 0) drawn_index = zoom_index;
     std::memset(frame_buf, 0, PAGE_BYTES);
     zoom_picture(picture_buf, frame_buf, drawn_index, 160, 100, 100, 160);
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_aux);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_aux);
     if (zoom_index >= 2) zoom_index -= 4;
     if (level > 0) {
       palette_scale(palette_aux, palette_target, level);

@@ -8,7 +8,11 @@
 #include "common/timing.h"
 #include "display/primitives.h"
 #include "display/screen.h"
-#include "effects/scene_steps.h"
+#include "assets/gif.h"
+#include "effects/captions.h"
+#include "effects/face_fill.h"
+#include "effects/shading.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "runtime/clock.h"
 #include "render/pipeline.h"
@@ -143,12 +147,8 @@ void scene_radio() {
     // Tested before the frame is shown: the last composed frame is dropped.
     if (music_position.load() >= 18) break;
 
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_aux);
-    if (esc_pressed.load()) abort_demo();
-    palette_scale(palette_aux, palette_target, flicker_table[flicker_index]);
-    advance_flicker_index();
+    end_frame(frame_buf, palette_aux);
+    flicker_step(palette_aux, palette_target);
     script_index = next_script_index(script_index, radio_script);
   }
 

@@ -9,7 +9,6 @@
 #include "common/timing.h"
 #include "display/primitives.h"
 #include "display/screen.h"
-#include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "effects/view_envmap.h"
 #include "runtime/clock.h"
@@ -148,10 +147,7 @@ void scene_rotozoom_house() {
     bottom_1 = next_bottom(bottom_1);
     bottom_2 = next_bottom(bottom_2);
 
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_work);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_work);
     if (music_position.load() >= 34) break;
     // Levels 0, 2, ..., 30: the full palette is never applied.
     if (fade_level < 32) {

@@ -8,7 +8,8 @@
 #include "display/primitives.h"
 #include "display/screen.h"
 #include "effects/envmap.h"
-#include "effects/scene_steps.h"
+#include "effects/captions.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "runtime/clock.h"
 #include "render/pipeline.h"
@@ -100,13 +101,9 @@ void scene_spike() {
       return;
     }
 
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_aux);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_aux);
 
-    palette_scale(palette_aux, palette_target, flicker_table[flicker_index]);
-    advance_flicker_index();
+    flicker_step(palette_aux, palette_target);
   }
 }
 

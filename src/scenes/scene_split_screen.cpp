@@ -10,7 +10,9 @@
 #include "display/primitives.h"
 #include "display/screen.h"
 #include "display/shade.h"
-#include "effects/scene_steps.h"
+#include "effects/captions.h"
+#include "effects/face_fill.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "effects/tumble.h"
 #include "runtime/clock.h"
@@ -140,18 +142,14 @@ void split_phase() {
     if (music_position.load() >= 25 && music_row.load() >= 47) break;
 
     advance_tumble_angles(&split_angles, &SPLIT_STEPS);
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_aux);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_aux);
 
     // Levels 0, 2, ..., 30; past position 22 the fade freezes where it is.
     if (fade_level < 32 && music_position.load() <= 22) {
       palette_scale(palette_work, palette_target, fade_level);
       fade_level += 2;
     }
-    palette_scale(palette_aux, palette_work, flicker_table[flicker_index]);
-    advance_flicker_index();
+    flicker_step(palette_aux, palette_work);
   }
 }
 

@@ -8,7 +8,8 @@
 #include "display/primitives.h"
 #include "display/screen.h"
 #include "effects/envmap.h"
-#include "effects/scene_steps.h"
+#include "effects/captions.h"
+#include "effects/flicker.h"
 #include "effects/tables.h"
 #include "runtime/clock.h"
 #include "render/pipeline.h"
@@ -58,17 +59,13 @@ void scene_star() {
 
     draw_caption(scratch_buf_b, CAPTION_W, CAPTION_H, 5, 75);
 
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_aux);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_aux);
 
     if (music_position.load() >= 3) {
       white_palette(palette_aux);
       return;
     }
-    palette_scale(palette_aux, palette_target, flicker_table[flicker_index]);
-    advance_flicker_index();
+    flicker_step(palette_aux, palette_target);
   }
 }
 

@@ -73,10 +73,7 @@ void scene_whirl() {
     draw_whirl();
     for (int32_t k = 0; k < SPIN_COUNT; ++k) spin[k] = advance_angle(spin[k], SPIN_STEPS[k]);
 
-    show_page(frame_buf);
-    wait_tick();
-    upload_palette(palette_work);
-    if (esc_pressed.load()) abort_demo();
+    end_frame(frame_buf, palette_work);
 
     // Fade in to 30/32 (frozen from position 28), hold, and from position
     // 29 fade out from the level reached; the frame after level 0 ends it.
