@@ -270,8 +270,10 @@ void print_scene_ends(const std::vector<SceneEnd>& ends, std::FILE* out) {
       continue;
     }
     const double s = e.tick * static_cast<double>(TICK_DIVISOR) / PIT_HZ;
-    std::fprintf(out, "  scene %2d: ends at %u:%u, tick %d (%d:%04.1f)\n", e.scene, e.position, e.row, e.tick,
-                 static_cast<int>(s / 60), std::fmod(s, 60.0));
+    char after[32] = "";
+    if (e.after > 0) std::snprintf(after, sizeof after, " and %d ticks of fade", e.after);
+    std::fprintf(out, "  scene %2d: ends at %u:%u%s, tick %d (%d:%04.1f)\n", e.scene, e.position, e.row, after,
+                 e.tick, static_cast<int>(s / 60), std::fmod(s, 60.0));
   }
 }
 

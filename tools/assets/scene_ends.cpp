@@ -56,14 +56,13 @@ std::vector<SceneEnd> scene_ends_on(const std::vector<uint16_t>& positions, cons
     }
     if (lost) {
       // The first wait never met is the scene's; every later scene is never reached.
-      if (ends.empty() || ends.back().scene != w.scene) ends.push_back({w.scene, -1, 0, 0, &w});
+      if (ends.empty() || ends.back().scene != w.scene) ends.push_back({w.scene, -1, 0, 0, 0, &w});
       continue;
     }
     if (!last_of_scene) continue;
-    size_t end = at + static_cast<size_t>(w.after);
-    if (end >= positions.size()) end = positions.size() - 1;
-    ends.push_back({w.scene, static_cast<int>(end) + 1, positions[end], rows[end], nullptr});
-    at = end + 1;
+    // The ticks after the wait are frames of a fade, whatever the song does.
+    ends.push_back({w.scene, static_cast<int>(at) + 1 + w.after, positions[at], rows[at], w.after, nullptr});
+    at += static_cast<size_t>(w.after) + 1;
   }
   return ends;
 }

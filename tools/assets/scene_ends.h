@@ -33,8 +33,9 @@ bool wait_met(const SceneWait& w, unsigned position, unsigned row);
 struct SceneEnd {
   int scene;
   int tick;           // its last tick (1-based, as the trace counts), -1 when never reached
-  unsigned position;  // the words on that tick
+  unsigned position;  // the words on the tick its last wait is met
   unsigned row;
+  int after;          // the ticks of a fade that follow
   const SceneWait* unmet;  // the wait the song never meets, or null
 };
 
