@@ -189,7 +189,7 @@ int cmd_import(int argc, char** argv) {
     case SLOT_SWATCH:
     case SLOT_TABLE: break;
   }
-  std::fprintf(stderr, "vexil-assets: %s is made from its scene's palette and is not imported\n", slot->path);
+  std::fprintf(stderr, "vexil-assets: %s is not imported: the pack makes it from its scene's palette\n", slot->path);
   return 2;
 }
 

@@ -19,7 +19,7 @@ namespace vexil::tools {
 namespace {
 
 constexpr float IMPORT_DITHER = 0.035f;  // as the pack's own full-screen pictures
-constexpr int MAX_PNG_SIDE = 8192;
+constexpr int MAX_PNG_SIDE = 4096;
 
 struct Rgba {
   int w = 0, h = 0;
@@ -38,7 +38,7 @@ bool read_png(const std::string& path, Rgba* out, std::string* why) {
   }
   if (image.width == 0 || image.height == 0 || image.width > MAX_PNG_SIDE || image.height > MAX_PNG_SIDE) {
     png_image_free(&image);
-    *why = "a PNG of at most 8192 x 8192 pixels is read";
+    *why = "a PNG of at most 4096 x 4096 pixels is read";
     return false;
   }
   image.format = PNG_FORMAT_RGBA;

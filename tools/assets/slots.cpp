@@ -123,7 +123,7 @@ const SlotRow SLOT_ROWS[] = {
     PIC("end3.gif", "14", "third end picture, held until 39:32"),
     PIC("cya.gif", "14", "the closing picture"),
     TABLE("vexil00.tbl", "start-up", "colour table loaded at start-up, made for the opening palette"),
-    TABLE("prince.tbl", "5-6", "texel by light level for the prince palette; column 200 darkens"),
+    TABLE("prince.tbl", "5", "texel by light level for the prince palette; column 200 darkens"),
     TABLE("3dball.tbl", "7", "colours seen through the glass (column 220) for the ball palette"),
     TABLE("radio.tbl", "8", "texel by light level for the radio palette"),
     TABLE("puzzle.tbl", "10", "floor tile texel by shade-map level for the puzzle palette"),
@@ -303,7 +303,7 @@ std::string slot_rules(const SlotRow& slot) {
       std::snprintf(text, sizeof text, "; %d is see-through (transparent pixels)", key);
       out += text;
     }
-    if ((p->flags & PIC_NO_ZERO) && key != 0) out += "; never 0";
+    if ((p->flags & PIC_NO_ZERO) && key != 0 && p->lo == 0) out += "; never 0";
     return out;
   }
   if (const TableRow* t = slot_table(slot)) {
@@ -326,7 +326,7 @@ std::string slot_rules(const SlotRow& slot) {
     return out;
   }
   if (slot.kind == SLOT_FLIGHT) {
-    std::snprintf(text, sizeof text, "at least %d frames", slot.min_frames);
+    std::snprintf(text, sizeof text, "at least %d frame%s", slot.min_frames, slot.min_frames == 1 ? "" : "s");
     return text;
   }
   return "an XM module the sound kit plays; every scene's song position reached";
