@@ -354,6 +354,24 @@ TEST_F(Import, APngGradientWithTransparencyKeepsEachSlotsKeysAndRanges) {
   EXPECT_EQ(run_tool({"check", pack}).code, 0);
 }
 
+// A picture whose palette others depend on keeps it, unless asked; then the
+// colour tables made from it and its negative follow the new palette.
+TEST_F(Import, ANewPaletteRemakesTheTablesAndTheNegativeMadeFromIt) {
+  std::string pack = pack_copy("own"), png = gradient_png(pack);
+  const std::vector<uint8_t> table = read_all(pack + "/chunks/radio.tbl"), negative = read_all(pack + "/images/rnpal.gif");
+  Decoded old = decode(pack + "/images/radiobk.gif");
+  ASSERT_EQ(run_tool({"import", pack, "radiobk.gif", png}).code, 0);
+  EXPECT_EQ(decode(pack + "/images/radiobk.gif").palette, old.palette) << "kept: others are shown under it";
+  EXPECT_EQ(read_all(pack + "/chunks/radio.tbl"), table);
+  RunResult r = run_tool({"import", pack, "radiobk.gif", png, "-own-palette"});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(decode(pack + "/images/radiobk.gif").palette, old.palette);
+  EXPECT_NE(read_all(pack + "/chunks/radio.tbl"), table);
+  EXPECT_NE(read_all(pack + "/images/rnpal.gif"), negative);
+  RunResult check = run_tool({"check", pack});
+  EXPECT_EQ(check.code, 0) << check.out;
+}
+
 TEST_F(Import, AFlightOfOneFrameALineLoadsAsTheShowsScript) {
   std::string pack = pack_copy("flight"), text = pack + "/flight.txt";
   write_text(text, "# eye x y z, target x y z\n0 10 -200 0 0 0\n50 20 -150 0 5 0\n\n100 30 -100 1 2 3\n");

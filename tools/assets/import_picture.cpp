@@ -12,6 +12,7 @@
 #include "assets/gif.h"
 #include "gif_writer.h"
 #include "import.h"
+#include "lighttable.h"
 #include "pack_io.h"
 
 namespace vexil::tools {
@@ -134,6 +135,42 @@ bool pack_palette(const std::string& pack, const PictureRow& row, uint8_t* palet
   return decode_gif(bytes.data(), bytes.size(), nullptr, palette6, nullptr, nullptr, 0) == 1;
 }
 
+// A new palette of a picture that others depend on: the colour tables made
+// from it are made again, and its negative swatches are its negative again.
+// The pictures shown under it keep their indexes.
+bool remake_dependents(const std::string& pack, const PictureRow& row, const uint8_t* palette6) {
+  std::string why;
+  for (int i = 0; i < TABLE_ROW_COUNT; ++i) {
+    const TableRow& t = TABLE_ROWS[i];
+    if (owner_of_palette(t.palette) != &row) continue;
+    std::vector<uint8_t> table(TABLE_BYTES);
+    make_light_table(palette6, t.kind, t.max_level, t.dark_column, table.data());
+    const SlotRow* s = find_slot((std::string("chunks/") + t.name).c_str());
+    if (s == nullptr || !replace_file(slot_file(pack, *s), table.data(), table.size(), &why)) {
+      std::fprintf(stderr, "vexil-assets: chunks/%s: %s\n", t.name, why.c_str());
+      return false;
+    }
+    std::printf("chunks/%s: made again from the new palette\n", t.name);
+  }
+  for (int i = 0; i < PICTURE_ROW_COUNT; ++i) {
+    const PictureRow& r = PICTURE_ROWS[i];
+    if (!(r.flags & PIC_NEGATIVE) || owner_of_palette(r.file_palette) != &row) continue;
+    const SlotRow* s = find_slot(r.name);
+    std::vector<uint8_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
+    if (r.direct) r.direct(pixels.data(), r.width, r.height, r.variant);
+    uint8_t negative[768];
+    palette_negative(palette6, negative);
+    std::string candidate = s ? candidate_path(pack, *s) : std::string();
+    if (s == nullptr || write_gif(candidate.c_str(), pixels.data(), r.width, r.height, negative) != 0 ||
+        !commit_candidate(pack, *s, candidate, false, &why)) {
+      std::fprintf(stderr, "vexil-assets: images/%s: %s\n", r.name, why.c_str());
+      return false;
+    }
+    std::printf("images/%s: the negative of the new palette\n", r.name);
+  }
+  return true;
+}
+
 }  // namespace
 
 int import_picture(const std::string& pack, const SlotRow& slot, const std::string& png, const ImportOptions& opt) {
@@ -206,6 +243,7 @@ int import_picture(const std::string& pack, const SlotRow& slot, const std::stri
     std::fprintf(stderr, "vexil-assets: %s\n", why.c_str());
     return 1;
   }
+  if (owner == row && how == "with its own palette" && !remake_dependents(pack, *row, palette)) return 1;
   std::printf("%s: %dx%d from %s (%dx%d), %s", slot.path, row->width, row->height, png.c_str(), src.w, src.h,
               how.c_str());
   if (clear > 0) {
