@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/digest.h"
+#include "assets/scene_ends.h"
 #include "show_runs.h"
 #include "support/asset_fixtures.h"
 
@@ -107,40 +108,24 @@ TEST_F(ShowTrace, OneLinePerTickAndEachSceneEndsWhereTheSongSays) {
     ASSERT_GE(t[i].scene, t[i - 1].scene) << "line " << i;
     ASSERT_LE(t[i].scene, t[i - 1].scene + 1) << "line " << i;
   }
-  // The last tick of each scene: the first tick on which the song reaches
-  // the position and row the scene waits for, plus the ticks it still runs
-  // after that (a fade or a slide of a fixed number of frames; one frame per
-  // tick on the virtual clock).
-  struct End {
-    int scene;
-    unsigned pos, row;
-    int after;
-    const char* why;
-  } ends[] = {
-      {1, 2, 0, 0, "position 2, tested after composing"},
-      {2, 3, 0, 0, "position 3, tested after presenting"},
-      {3, 5, 32, 0, "position above 4 with row above 31"},
-      {4, 6, 0, 16, "from position 6 on, 16 fade-out ticks"},
-      {5, 10, 0, 0, "position 10, after the fade-out at 9:33"},
-      {6, 12, 0, 0, "position 12"},
-      {7, 14, 0, 0, "position 14, tested after each tick"},
-      {8, 18, 0, 0, "position 18"},
-      {9, 20, 0, 0, "position 20, after the fade-out from 19"},
-      {10, 22, 0, 0, "position 22, phase 3 having run 16 frames"},
-      {11, 26, 0, 31, "position 26, then 32 frames of fade-out and slide, the first on that tick"},
-      {12, 29, 0, 16, "position 29, 16 fade-out frames, then the frame after level 0"},
-      {13, 34, 0, 0, "position 34, tested after the frame is shown"},
-      // Phase 4 ends at 39:32; phase 5 steps colour 0's blue from white to 0
-      // in 63 ticks, then fades through 32 levels, and the program ends.
-      {14, 39, 32, 95, "phase 4 at 39:32, then the closing picture's 95 ticks"},
-  };
-  for (const End& e : ends) {
+  // The last tick of each scene: where the table of the song words each
+  // scene waits for (the asset tool's, which reports a user's song by it)
+  // puts it on this run's words, each wait searched from where the one
+  // before it was met, plus the ticks of a fade or slide after it (one
+  // frame per tick on the virtual clock).
+  std::vector<uint16_t> positions, rows;
+  for (const TraceLine& l : t) {
+    positions.push_back(static_cast<uint16_t>(l.pos));
+    rows.push_back(static_cast<uint16_t>(l.row));
+  }
+  std::vector<tools::SceneEnd> ends = tools::scene_ends_on(positions, rows);
+  ASSERT_EQ(ends.size(), 14u);
+  for (const tools::SceneEnd& e : ends) {
+    ASSERT_EQ(e.unmet, nullptr) << "the song never meets a wait of scene " << e.scene;
     int last = -1;
     for (const TraceLine& l : t)
       if (l.scene == e.scene) last = l.tick;
-    int at = first_tick_at(t, e.pos, e.row);
-    ASSERT_GE(at, 0) << "the song never reaches " << e.pos << ":" << e.row;
-    EXPECT_EQ(last, at + e.after) << "scene " << e.scene << " should end at " << e.why;
+    EXPECT_EQ(last, e.tick) << "scene " << e.scene << " should end at " << tools::scene_end_wait(e.scene)->why;
   }
   EXPECT_EQ(t.back().tick, first_tick_at(t, 39, 32) + 95) << "the closing scene ends the program";
 }

@@ -509,6 +509,32 @@ void sound_free_module(SoundModule* module) {
   delete module;
 }
 
+int sound_walk_song(const char* file_name, int max_ticks, uint16_t* positions, uint16_t* rows) {
+  SoundModule* module = sound_load_xm(file_name);
+  if (module == nullptr) return -1;
+  // The first pass only: a song that ends comes back at its restart
+  // position, which the words of the pass already hold.
+  openmpt_module_set_repeat_count(module->mod, 0);
+  set_mix(module, MIX_MUTED);
+  std::vector<int16_t> audio;
+  int64_t remainder = 0;
+  int ticks = 0;
+  while (ticks < max_ticks) {
+    remainder += static_cast<int64_t>(g_rate) * TICK_DIVISOR;
+    const size_t frames = static_cast<size_t>(remainder / PIT_HZ);
+    remainder %= PIT_HZ;
+    audio.resize(frames * 2);
+    if (frames > 0 && openmpt_module_read_interleaved_stereo(module->mod, g_rate, frames, audio.data()) == 0)
+      break;
+    positions[ticks] = static_cast<uint16_t>(openmpt_module_get_current_order(module->mod));
+    rows[ticks] = static_cast<uint16_t>(openmpt_module_get_current_row(module->mod) + 1);
+    ++ticks;
+  }
+  openmpt_module_ext_destroy(module->ext);
+  delete module;
+  return ticks;
+}
+
 int sound_mixing_rate() { return g_rate; }
 
 namespace platform {

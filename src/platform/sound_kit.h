@@ -20,5 +20,12 @@ void sound_set_amplification(int amplification);
 void sound_play_module(SoundModule* module);
 void sound_stop_output();
 void sound_free_module(SoundModule* module);
+// The song's words tick by tick, as a headless run meets them: the module is
+// loaded as sound_load_xm loads it (the same refusals, sound_error set) and
+// rendered muted, TICK_DIVISOR timer clocks a tick, from its start to the end
+// of its first pass or max_ticks. positions[i] and rows[i] receive the words
+// after tick i + 1. Returns the ticks walked, or -1 when the kit refuses it.
+// It uses no device and leaves any playing module alone.
+int sound_walk_song(const char* file_name, int max_ticks, uint16_t* positions, uint16_t* rows);
 
 }  // namespace vexil

@@ -13,5 +13,8 @@ int cmd_info(int argc, char** argv);     // info FILE
 int cmd_gif2png(int argc, char** argv);  // gif2png IN OUT
 int cmd_sheet(int argc, char** argv);    // sheet DIR OUT.png
 int cmd_obj(int argc, char** argv);      // obj DIR
+int cmd_slots(int argc, char** argv);    // slots
+int cmd_check(int argc, char** argv);    // check PACK
+int cmd_import(int argc, char** argv);   // import PACK SLOT FILE [options]
 
 }  // namespace vexil::tools

@@ -38,6 +38,12 @@ const CommandRow COMMANDS[] = {
      vexil::tools::cmd_gif2png},
     {"sheet", "sheet DIR OUT.png  contact sheet of every picture of a pack", vexil::tools::cmd_sheet},
     {"obj", "obj DIR            export every mesh of a pack as Wavefront OBJ", vexil::tools::cmd_obj},
+    {"slots", "slots              every file the show reads, its scene and rules (Markdown)",
+     vexil::tools::cmd_slots},
+    {"check", "check PACK         every file of a pack against its slot's rules",
+     vexil::tools::cmd_check},
+    {"import", "import PACK SLOT FILE [options]  a user's OBJ, PNG, flight or XM into a slot of PACK",
+     vexil::tools::cmd_import},
 };
 
 void usage(FILE* out) {
