@@ -9,9 +9,9 @@ BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-4}"
 bash scripts/setup.sh
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" --target vexil data_pack test_show_trace -j"$JOBS"
+cmake --build "$BUILD_DIR" --target vexil data_pack test_golden_run -j"$JOBS"
 
-VEXIL_UPDATE_GOLDEN=1 "$BUILD_DIR/tests/test_show_trace" --gtest_filter=ShowTrace.MatchesTheGoldenRun >/dev/null
+VEXIL_UPDATE_GOLDEN=1 "$BUILD_DIR/tests/test_golden_run" --gtest_filter=ShowTrace.MatchesTheGoldenRun >/dev/null
 
 # The chosen ticks as a person sees them: frame N of a recording is tick N of the trace.
 frames="$(mktemp -d)"
