@@ -15,6 +15,7 @@
 #include "render/pipeline.h"
 #include "scenes/scene_opening.h"
 #include "support/render_state.h"
+#include "support/triangle_walk_model.h"
 
 namespace vexil {
 namespace {
@@ -168,7 +169,7 @@ TEST_F(FastPathTest, ShadingEachVertexOnceGivesTheCornerShades) {
 }
 
 // The textured and blend fillers written out as the rule reads: every row
-// from the top corner walked one by one, every pixel's texel address taken
+// from the top corner walked one by one (the shared walk model), every pixel's texel address taken
 // by the multiplication and held to the texture, the depth compared exactly.
 // Only columns and rows outside the page and the clip rectangle are stepped
 // over at once.
@@ -210,7 +211,7 @@ void rule_span(int64_t y, const int32_t* l, const int32_t* r, const RuleTexture&
   for (int i = 1; i < 4; ++i) acc[i] = wrap_add(acc[i], wrap_mul(skip, step[i]));
   for (int64_t x = lo; x <= hi; ++x) {
     const int64_t p = y * SCREEN_W + x;
-    if (!(static_cast<double>(acc[3]) >= static_cast<double>(zbuffer[p]))) {
+    if (testing::nearer(acc[3], zbuffer[p])) {
       if (blend) {
         page[p] = light_table[page[p] * 256 + 220];
       } else {
@@ -225,38 +226,12 @@ void rule_span(int64_t y, const int32_t* l, const int32_t* r, const RuleTexture&
 
 void rule_triangle(RuleCorner c0, RuleCorner c1, RuleCorner c2, const RuleTexture& tex,
                    bool blend, uint8_t* page) {
-  if (c1.y < c0.y) std::swap(c0, c1);
-  if (c2.y < c0.y) std::swap(c0, c2);
-  if (c2.y < c1.y) std::swap(c1, c2);
-  const int32_t a0[4] = {c0.x, c0.u, c0.v, c0.z};
-  const int32_t a1[4] = {c1.x, c1.u, c1.v, c1.z};
-  const int32_t a2[4] = {c2.x, c2.u, c2.v, c2.z};
-  const int32_t h = rule_count(c0.y, c2.y), h01 = rule_count(c0.y, c1.y);
-  const int32_t h12 = rule_count(c1.y, c2.y);
-  int32_t step_long[4], step_upper[4], step_lower[4], acc_long[4], acc_short[4];
-  for (int i = 0; i < 4; ++i) {
-    step_long[i] = rule_quotient(rule_fixed(wrap_sub(a2[i], a0[i]), 6), h);
-    step_upper[i] = rule_quotient(rule_fixed(wrap_sub(a1[i], a0[i]), 6), h01);
-    step_lower[i] = rule_quotient(rule_fixed(wrap_sub(a2[i], a1[i]), 6), h12);
-    acc_long[i] = acc_short[i] = rule_fixed(a0[i], 6);
-  }
-  for (int64_t y = c0.y; y <= c2.y; ++y) {
-    for (int i = 0; i < 4; ++i) {
-      acc_long[i] = wrap_add(acc_long[i], step_long[i]);
-      if (y <= c1.y) acc_short[i] = wrap_add(acc_short[i], step_upper[i]);
-      if (y >= c1.y) acc_short[i] = wrap_add(acc_short[i], step_lower[i]);
-    }
-    if (y < clip_top || y > clip_bottom || y < 0 || y >= SCREEN_H) continue;
-    int32_t lng[4], shrt[4];
-    for (int i = 0; i < 4; ++i) {
-      lng[i] = acc_long[i] >> 6;
-      shrt[i] = acc_short[i] >> 6;
-    }
-    if (lng[0] >= shrt[0])
-      rule_span(y, shrt, lng, tex, blend, page);
-    else
-      rule_span(y, lng, shrt, tex, blend, page);
-  }
+  static const int shifts[4] = {6, 6, 6, 6};
+  auto corner = [](const RuleCorner& c) { return testing::WalkCorner{c.y, {c.x, c.u, c.v, c.z}}; };
+  testing::walk_triangle(
+      corner(c0), corner(c1), corner(c2), 4, shifts,
+      [](int64_t y) { return y >= clip_top && y <= clip_bottom && y >= 0 && y < SCREEN_H; },
+      [&](int32_t y, const int32_t* l, const int32_t* r) { rule_span(y, l, r, tex, blend, page); });
 }
 
 // Random triangles, mostly small and near the page with texture coordinates

@@ -13,6 +13,7 @@
 #include "common/page.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
+#include "support/triangle_walk_model.h"
 
 namespace vexil {
 namespace {
@@ -49,7 +50,7 @@ void model_lit_span(int y, int xl, int xr, int ul, int vl, int sl, int ur, int v
       const int64_t S = clamp64(s >> 8, 0, 255);
       const uint8_t t = texture[clamp64(U + V * tex_width, 0, tex_width * rows - 1)];
       float& stored = depth[y * 320 + x];
-      if (!(static_cast<double>(z) >= static_cast<double>(stored))) {
+      if (testing::nearer(static_cast<int32_t>(z), stored)) {
         dest[y * 320 + x] = light_table[t * 256 + S];
         stored = static_cast<float>(z);
       }
@@ -65,49 +66,17 @@ struct LitCorner {
   int x, y, u, v, s, z;
 };
 
+// x, u, v and s in 256ths, z in 64ths, rows inside the clip rectangle.
 void model_lit_triangle(LitCorner c0, LitCorner c1, LitCorner c2, int tex_width,
                         const uint8_t* texture, uint8_t* dest, float* depth) {
-  if (c1.y < c0.y) std::swap(c0, c1);
-  if (c2.y < c0.y) std::swap(c0, c2);
-  if (c2.y < c1.y) std::swap(c1, c2);
-  int64_t h = int64_t{c2.y} - c0.y + 1, h01 = int64_t{c1.y} - c0.y + 1,
-          h12 = int64_t{c2.y} - c1.y + 1;
-  if (h == 0) h = 1;
-  if (h01 == 0) h01 = 1;
-  if (h12 == 0) h12 = 1;
-  // Attributes x, u, v, s in 256ths, z in 64ths.
-  const int a0[5] = {c0.x, c0.u, c0.v, c0.s, c0.z};
-  const int a1[5] = {c1.x, c1.u, c1.v, c1.s, c1.z};
-  const int a2[5] = {c2.x, c2.u, c2.v, c2.s, c2.z};
-  const int64_t scale[5] = {256, 256, 256, 256, 64};
-  const int shift[5] = {8, 8, 8, 8, 6};
-  int64_t step_long[5], step_up[5], step_lo[5], acc_long[5], acc_short[5];
-  for (int i = 0; i < 5; ++i) {
-    step_long[i] = (int64_t{a2[i] - a0[i]} * scale[i]) / h;
-    step_up[i] = (int64_t{a1[i] - a0[i]} * scale[i]) / h01;
-    step_lo[i] = (int64_t{a2[i] - a1[i]} * scale[i]) / h12;
-    acc_long[i] = acc_short[i] = int64_t{a0[i]} * scale[i];
-  }
-  for (int y = c0.y; y <= c2.y; ++y) {
-    for (int i = 0; i < 5; ++i) {
-      acc_long[i] += step_long[i];
-      if (y <= c1.y) acc_short[i] += step_up[i];
-      if (y >= c1.y) acc_short[i] += step_lo[i];
-    }
-    if (clip_top <= y && y < clip_bottom) {
-      int l[5], s[5];
-      for (int i = 0; i < 5; ++i) {
-        l[i] = static_cast<int>(acc_long[i] >> shift[i]);
-        s[i] = static_cast<int>(acc_short[i] >> shift[i]);
-      }
-      if (l[0] >= s[0])
-        model_lit_span(y, s[0], l[0], s[1], s[2], s[3], l[1], l[2], l[3], tex_width, texture, dest,
-                       depth, s[4], l[4]);
-      else
-        model_lit_span(y, l[0], s[0], l[1], l[2], l[3], s[1], s[2], s[3], tex_width, texture, dest,
-                       depth, l[4], s[4]);
-    }
-  }
+  static const int shifts[5] = {8, 8, 8, 8, 6};
+  auto corner = [](const LitCorner& c) { return testing::WalkCorner{c.y, {c.x, c.u, c.v, c.s, c.z}}; };
+  testing::walk_triangle(
+      corner(c0), corner(c1), corner(c2), 5, shifts, [](int64_t y) { return clip_top <= y && y < clip_bottom; },
+      [&](int32_t y, const int32_t* l, const int32_t* r) {
+        model_lit_span(y, l[0], r[0], l[1], l[2], l[3], r[1], r[2], r[3], tex_width, texture, dest, depth, l[4],
+                       r[4]);
+      });
 }
 
 // ---- paint-under filler and warp grid -----------------------------------

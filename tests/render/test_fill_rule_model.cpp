@@ -1,4 +1,4 @@
-// Review of the fillers against a plain transcription of their rules: every row walked from the top corner, every pixel stepped.
+// The flat and Gouraud fillers against the row-by-row walk model: every row walked from the top corner, every pixel stepped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,22 +6,23 @@
 #include <cstring>
 #include <vector>
 
-#include "assets/table.h"
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
 #include "support/case_generator.h"
+#include "support/triangle_walk_model.h"
 
 namespace vexil {
 namespace {
 
 // ---- The rules, written out step by step in 32-bit wrap-around arithmetic ----
 
-int32_t add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t sub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t shl32(int32_t a, int n) { return static_cast<int32_t>(static_cast<uint32_t>(a) << n); }
-// idiv: truncating toward zero; the one quotient that does not fit wraps.
-int32_t idiv(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<int64_t>(a) / b); }
+using testing::add32;
+using testing::idiv;
+using testing::nearer;
+using testing::shl32;
+using testing::sub32;
+using testing::WalkCorner;
 
 struct RefPage {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(PAGE_BYTES, 0);
@@ -32,46 +33,13 @@ struct RefClip {
   int32_t left, right, top, bottom;
 };
 
-// Corners with up to four attributes, x first.
-struct RefCorner {
-  int32_t y;
-  int32_t a[4];
-};
+// Every attribute of these fillers is walked in 64ths.
+constexpr int SHIFTS[4] = {6, 6, 6, 6};
 
 template <typename RowVisible, typename Span>
-void ref_triangle(RefCorner c0, RefCorner c1, RefCorner c2, int n, RowVisible visible, Span span) {
-  if (c1.y < c0.y) std::swap(c0, c1);
-  if (c2.y < c0.y) std::swap(c0, c2);
-  if (c2.y < c1.y) std::swap(c1, c2);
-  int32_t h = add32(sub32(c2.y, c0.y), 1), h01 = add32(sub32(c1.y, c0.y), 1), h12 = add32(sub32(c2.y, c1.y), 1);
-  if (h == 0) h = 1;
-  if (h01 == 0) h01 = 1;
-  if (h12 == 0) h12 = 1;
-  int32_t lng[4], up[4], lo[4], acc_l[4], acc_s[4];
-  for (int i = 0; i < n; ++i) {
-    lng[i] = idiv(shl32(sub32(c2.a[i], c0.a[i]), 6), h);
-    up[i] = idiv(shl32(sub32(c1.a[i], c0.a[i]), 6), h01);
-    lo[i] = idiv(shl32(sub32(c2.a[i], c1.a[i]), 6), h12);
-    acc_l[i] = acc_s[i] = shl32(c0.a[i], 6);
-  }
-  for (int64_t y = c0.y; y <= c2.y; ++y) {
-    for (int i = 0; i < n; ++i) {
-      acc_l[i] = add32(acc_l[i], lng[i]);
-      if (y <= c1.y) acc_s[i] = add32(acc_s[i], up[i]);
-      if (y >= c1.y) acc_s[i] = add32(acc_s[i], lo[i]);
-    }
-    if (!visible(y)) continue;
-    int32_t l[4], r[4];
-    const bool short_left = (acc_l[0] >> 6) >= (acc_s[0] >> 6);
-    for (int i = 0; i < n; ++i) {
-      l[i] = short_left ? acc_s[i] >> 6 : acc_l[i] >> 6;
-      r[i] = short_left ? acc_l[i] >> 6 : acc_s[i] >> 6;
-    }
-    span(static_cast<int32_t>(y), l, r);
-  }
+void ref_triangle(WalkCorner c0, WalkCorner c1, WalkCorner c2, int n, RowVisible visible, Span span) {
+  testing::walk_triangle(c0, c1, c2, n, SHIFTS, visible, span);
 }
-
-bool nearer(int32_t z, float stored) { return !(static_cast<double>(z) >= static_cast<double>(stored)); }
 
 void ref_span_flat(RefPage* pg, int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, uint8_t colour) {
   int32_t d = sub32(xr, xl);
@@ -114,37 +82,6 @@ void ref_span_gouraud(RefPage* pg, const RefClip& c, int32_t y, int32_t xl, int3
   }
 }
 
-// Texel reads take byte u + v * width as the original addressed it, held to
-// the texture's first or last byte only when that address lies outside it.
-void ref_span_textured(RefPage* pg, const RefClip& c, int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl,
-                       int32_t ur, int32_t vr, int32_t zl, int32_t zr, int32_t width, int32_t rows,
-                       const uint8_t* texture, bool blend) {
-  int32_t n = add32(sub32(xr, xl), 1);
-  if (n == 0) n = 1;
-  const int32_t du = idiv(shl32(sub32(ur, ul), 8), n);
-  const int32_t dv = idiv(shl32(sub32(vr, vl), 8), n);
-  const int32_t dz = idiv(shl32(sub32(zr, zl), 8), n);
-  int32_t u = shl32(ul, 8), v = shl32(vl, 8), z = shl32(zl, 8);
-  if (y < 0 || y > 199) return;
-  for (int64_t x = xl; x <= xr; ++x) {
-    if (x >= c.left && x <= c.right && x >= 0 && x <= 319) {
-      const int p = y * 320 + static_cast<int>(x);
-      if (nearer(z, pg->depth[p])) {
-        if (blend) {
-          pg->pixels[p] = light_table[pg->pixels[p] * 256 + 220];
-        } else {
-          const int64_t address = int64_t{u >> 8} + int64_t{v >> 8} * width;
-          pg->pixels[p] = texture[std::clamp<int64_t>(address, 0, int64_t{width} * rows - 1)];
-        }
-        pg->depth[p] = static_cast<float>(z);
-      }
-    }
-    u = add32(u, du);
-    v = add32(v, dv);
-    z = add32(z, dz);
-  }
-}
-
 // ---- Random triangles, drawn by the fillers and by the rules ----
 
 using testing::Lcg;
@@ -157,11 +94,9 @@ class ReviewFill : public ::testing::Test {
  protected:
   std::vector<uint8_t> page = std::vector<uint8_t>(PAGE_BYTES, 0);
   std::vector<float> zstore = std::vector<float>(PAGE_BYTES, 0.0f);
-  std::vector<uint8_t> texture = std::vector<uint8_t>(65536);
   float* saved_zbuffer = nullptr;
   int32_t saved_bytes = 0;
   int32_t saved_clip[4] = {};
-  std::vector<uint8_t> saved_light;
 
   void SetUp() override {
     saved_zbuffer = zbuffer;
@@ -170,11 +105,8 @@ class ReviewFill : public ::testing::Test {
     saved_clip[1] = clip_right;
     saved_clip[2] = clip_top;
     saved_clip[3] = clip_bottom;
-    saved_light.assign(light_table, light_table + LIGHT_TABLE_BYTES);
     zbuffer = zstore.data();
     zbuffer_bytes = PAGE_BYTES * 4;
-    for (int i = 0; i < 65536; ++i) texture[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13 + 1);
-    for (int i = 0; i < 65536; ++i) light_table[i] = static_cast<uint8_t>((i >> 8) * 3 + (i & 255) + 5);
   }
   void TearDown() override {
     zbuffer = saved_zbuffer;
@@ -183,7 +115,6 @@ class ReviewFill : public ::testing::Test {
     clip_right = saved_clip[1];
     clip_top = saved_clip[2];
     clip_bottom = saved_clip[3];
-    std::memcpy(light_table, saved_light.data(), LIGHT_TABLE_BYTES);
   }
 
   void start(RefPage* ref) {
@@ -265,8 +196,8 @@ TEST_F(ReviewFill, FlatFillerMatchesTheRuleRowByRow) {
       const int32_t colour = g.in(0, 600);
       fill_tri_flat_z(t.x[0], t.y[0], t.z[0], t.x[1], t.y[1], t.z[1], t.x[2], t.y[2], t.z[2], colour, page.data());
       ref_triangle(
-          RefCorner{t.y[0], {t.x[0], t.z[0]}}, RefCorner{t.y[1], {t.x[1], t.z[1]}},
-          RefCorner{t.y[2], {t.x[2], t.z[2]}}, 2, [](int64_t y) { return y >= 0 && y <= 199; },
+          WalkCorner{t.y[0], {t.x[0], t.z[0]}}, WalkCorner{t.y[1], {t.x[1], t.z[1]}},
+          WalkCorner{t.y[2], {t.x[2], t.z[2]}}, 2, [](int64_t y) { return y >= 0 && y <= 199; },
           [&](int32_t y, const int32_t* l, const int32_t* r) {
             ref_span_flat(&ref, y, l[0], r[0], l[1], r[1], static_cast<uint8_t>(colour));
           });
@@ -287,8 +218,8 @@ TEST_F(ReviewFill, GouraudFillerMatchesTheRuleRowByRow) {
       fill_tri_gouraud_z(t.x[0], t.y[0], t.z[0], t.x[1], t.y[1], t.z[1], t.x[2], t.y[2], t.z[2], t.s[0], t.s[1],
                          t.s[2], page.data());
       ref_triangle(
-          RefCorner{t.y[0], {t.x[0], t.z[0], t.s[0]}}, RefCorner{t.y[1], {t.x[1], t.z[1], t.s[1]}},
-          RefCorner{t.y[2], {t.x[2], t.z[2], t.s[2]}}, 3,
+          WalkCorner{t.y[0], {t.x[0], t.z[0], t.s[0]}}, WalkCorner{t.y[1], {t.x[1], t.z[1], t.s[1]}},
+          WalkCorner{t.y[2], {t.x[2], t.z[2], t.s[2]}}, 3,
           [&](int64_t y) { return y >= c.top && y <= c.bottom && y >= 0 && y <= 199; },
           [&](int32_t y, const int32_t* l, const int32_t* r) {
             ref_span_gouraud(&ref, c, y, l[0], r[0], l[1], r[1], l[2], r[2]);
@@ -298,38 +229,8 @@ TEST_F(ReviewFill, GouraudFillerMatchesTheRuleRowByRow) {
   }
 }
 
-// Widths 256, 128 and the 320x200 page.
-TEST_F(ReviewFill, TexturedAndBlendFillersMatchTheRuleRowByRow) {
-  Lcg g{33};
-  const int32_t widths[3] = {256, 128, 320};
-  for (int round = 0; round < 90; ++round) {
-    RefPage ref;
-    start(&ref);
-    const RefClip c = random_clip(&g, round);
-    set_clip(c);
-    const int32_t width = widths[round % 3];
-    const int32_t rows = width == 320 ? 200 : width;
-    for (int k = 0; k < 6; ++k) {
-      const Tri t = random_tri(&g, round + k);
-      const bool blend = k == 5;
-      if (blend)
-        fill_tri_blend_z(t.x[0], t.y[0], t.u[0], t.v[0], t.x[1], t.y[1], t.u[1], t.v[1], t.x[2], t.y[2], t.u[2],
-                         t.v[2], width, texture.data(), 0, t.z[0], t.z[1], t.z[2], page.data());
-      else
-        fill_tri_textured_z(t.x[0], t.y[0], t.u[0], t.v[0], t.x[1], t.y[1], t.u[1], t.v[1], t.x[2], t.y[2],
-                            t.u[2], t.v[2], width, texture.data(), 0, t.z[0], t.z[1], t.z[2], page.data());
-      ref_triangle(
-          RefCorner{t.y[0], {t.x[0], t.u[0], t.v[0], t.z[0]}}, RefCorner{t.y[1], {t.x[1], t.u[1], t.v[1], t.z[1]}},
-          RefCorner{t.y[2], {t.x[2], t.u[2], t.v[2], t.z[2]}}, 4,
-          [&](int64_t y) { return y >= c.top && y <= c.bottom; },
-          [&](int32_t y, const int32_t* l, const int32_t* r) {
-            ref_span_textured(&ref, c, y, l[0], r[0], l[1], l[2], r[1], r[2], l[3], r[3], width, rows,
-                              texture.data(), blend);
-          });
-    }
-    expect_same(ref, "textured and blend", round);
-  }
-}
+// The textured and blend fillers against the same walk:
+// FastPathTest.TexturedFillersMatchTheRowByRowRule (test_fast_paths.cpp).
 
 }  // namespace
 }  // namespace vexil
