@@ -10,7 +10,7 @@
 
 #include "assets/camera.h"
 #include "support/paths.h"
-#include "support/case_generator.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {

@@ -12,6 +12,7 @@
 #include "common/rand.h"
 #include "common/state.h"
 #include "support/asset_fixtures.h"
+#include "support/frames.h"
 #include "support/paths.h"
 
 namespace vexil {
@@ -196,11 +197,8 @@ TEST_F(MeshTest, SeventhOpeningObjectDrawsFourValuesPerVertex) {
   EXPECT_EQ(demo_rand_draws - draws_before, 40u);
 
   // The generator of the show, stepped here on its own from the same state.
-  uint32_t state = 777;
-  auto draw = [&state]() {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 16) & 0x7FFF);
-  };
+  testing::RandReplay replay{777};
+  auto draw = [&replay]() { return static_cast<int>(replay.next()); };
   EXPECT_EQ(vexil_set.object_count, 8);
   const Vertex* v = vexil_set.objects[6].vertices;
   for (int i = 0; i < 10; ++i) {
@@ -214,7 +212,7 @@ TEST_F(MeshTest, SeventhOpeningObjectDrawsFourValuesPerVertex) {
     EXPECT_GE(shade, 31);
     EXPECT_LE(shade, 93);
   }
-  EXPECT_EQ(demo_rand_state, state);
+  EXPECT_EQ(demo_rand_state, replay.state);
   EXPECT_EQ(vexil_set.objects[5].vertices[0].shade, 0);
   EXPECT_EQ(vexil_set.objects[7].vertices[0].shade, 0);
 }

@@ -10,7 +10,7 @@
 #include "common/rand.h"
 #include "common/state.h"
 #include "support/asset_fixtures.h"
-#include "support/case_generator.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {
@@ -60,11 +60,8 @@ struct Expected {
 Expected expected_load(const Row& r, const std::vector<RawObject>& objects, float lx, float ly, float lz,
                        uint32_t rand_state) {
   Expected e;
-  uint32_t s = rand_state;
-  auto draw = [&s] {
-    s = s * 1103515245u + 12345u;
-    return static_cast<int32_t>((s >> 16) & 0x7FFF);
-  };
+  testing::RandReplay replay{rand_state};
+  auto draw = [&replay] { return replay.next(); };
   for (size_t i = 0; i < objects.size(); ++i) {
     std::vector<Vertex> vs;
     for (const testing::RawVertex& raw : objects[i].vertices) {

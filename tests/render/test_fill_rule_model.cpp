@@ -9,7 +9,7 @@
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
-#include "support/case_generator.h"
+#include "support/frames.h"
 #include "support/triangle_walk_model.h"
 
 namespace vexil {

@@ -8,6 +8,7 @@
 
 #include "common/rand.h"
 #include "effects/tables.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {
@@ -155,9 +156,9 @@ TEST(FlickerTable, FirstDrawsOfTheRun) {
   discard_random_draws();
   EXPECT_EQ(demo_rand_draws - draws_before, 250u);
   // The generator has moved on by exactly 250 steps of its recurrence.
-  uint32_t state = 1;
-  for (int i = 0; i < 250; ++i) state = state * 1103515245u + 12345u;
-  EXPECT_EQ(demo_rand_state, state);
+  testing::RandReplay replay{1};
+  for (int i = 0; i < 250; ++i) replay.next();
+  EXPECT_EQ(demo_rand_state, replay.state);
 }
 
 // The builders' pointers and the first 200 values behind each.

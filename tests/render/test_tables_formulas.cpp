@@ -8,6 +8,7 @@
 
 #include "common/rand.h"
 #include "effects/tables.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {
@@ -73,16 +74,13 @@ TEST(ReviewTables, FineAndSecantTablesEntryByEntry) {
 TEST(ReviewTables, FlickerTakesTheFirst200DrawsAndTheDiscardTheNext50) {
   const uint32_t saved = demo_rand_state;
   demo_rand_state = 1;
-  uint32_t s = 1;
-  auto next = [&s] {
-    s = s * 1103515245u + 12345u;
-    return static_cast<int32_t>((s >> 16) & 0x7FFF);
-  };
+  testing::RandReplay replay{1};
+  auto next = [&replay] { return replay.next(); };
   make_flicker_table();
   for (int i = 0; i < 200; ++i) ASSERT_EQ(flicker_table[i], next() % 16 + 15) << i;
   discard_random_draws();
   for (int i = 0; i < 50; ++i) next();
-  EXPECT_EQ(demo_rand_state, s);
+  EXPECT_EQ(demo_rand_state, replay.state);
   demo_rand_state = saved;
 }
 

@@ -11,7 +11,7 @@
 #include "display/screen.h"
 #include "effects/tables.h"
 #include "scenes/scenes.h"
-#include "support/scene_frames.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {

@@ -17,7 +17,7 @@
 #include "scenes/scenes.h"
 #include "support/paths.h"
 #include "support/scene_harness.h"
-#include "support/frames_open.h"
+#include "support/frames.h"
 
 namespace vexil::testing {
 namespace {
@@ -26,7 +26,7 @@ using Page = std::vector<uint8_t>;
 
 struct Picture {
   Page pixels = Page(PAGE_BYTES, 0);
-  Palette palette = filled(0);
+  Palette palette = filled_palette(0);
 };
 
 Picture load_picture(const char* name) {
@@ -62,7 +62,7 @@ Expected expected_closing(const SongTimeline& t, const Picture pics[5]) {
     ++tick;
   };
   // Phase 1: title from white, fading out from position 35.
-  Palette work = filled(63);
+  Palette work = filled_palette(63);
   dac = work;
   int level = 32;
   for (;;) {
@@ -73,13 +73,13 @@ Expected expected_closing(const SongTimeline& t, const Picture pics[5]) {
     if (pos() <= 34) continue;
     work = scaled(pics[0].palette, level--);
   }
-  dac = filled(0);
+  dac = filled_palette(0);
   // Phases 2 and 3: end1 and end2.
   const int leave[2] = {36, 37}, in_below[2] = {36, 38}, out_above[2] = {36, 37};
   for (int p = 0; p < 2; ++p) {
     const Picture& pic = pics[1 + p];
     level = 0;
-    if (p == 0) work = filled(0);
+    if (p == 0) work = filled_palette(0);
     for (;;) {
       record(pic.pixels, 2 + p);
       dac = work;
@@ -87,7 +87,7 @@ Expected expected_closing(const SongTimeline& t, const Picture pics[5]) {
       if (level < 32 && pos() < in_below[p]) work = scaled(pic.palette, level++);
       if (level > 0 && pos() > out_above[p]) work = scaled(pic.palette, level--);
     }
-    dac = filled(0);
+    dac = filled_palette(0);
   }
   // Phase 4: end3 until row 32 of position 39.
   level = 0;
@@ -98,7 +98,7 @@ Expected expected_closing(const SongTimeline& t, const Picture pics[5]) {
     if (level < 32) work = scaled(pics[3].palette, level++);
   }
   // Phase 5: the zoom-out from white.
-  work = filled(63);
+  work = filled_palette(63);
   dac = work;
   int zoom = 1;
   level = 32;
@@ -176,7 +176,7 @@ TEST(SceneClosing, FivePhasesTickByTick) {
   std::vector<int> idx;
   for (int i = 0; i < test_frame_count(); i += 25) idx.push_back(i);
   idx.push_back(test_frame_count() - 40);
-  dump_records("closing", idx);
+  dump_frames("closing", idx);
 }
 
 // The thresholds, counted: the title's fade-out takes 32 ticks, end1 fades
@@ -205,7 +205,7 @@ TEST(SceneClosing, FadeLevelsAndThresholds) {
   EXPECT_EQ(end1, 70 + 32);
   for (int j = 0; j < 32; ++j) EXPECT_EQ(recorded_dac(70 + j), scaled(pics[0].palette, 32 - j));
   // end1: black first (the blank between pictures), then levels 0..31.
-  EXPECT_EQ(recorded_dac(end1), filled(0));
+  EXPECT_EQ(recorded_dac(end1), filled_palette(0));
   for (int l = 0; l < 32; ++l) EXPECT_EQ(recorded_dac(end1 + 2 + l), scaled(pics[1].palette, l));
   EXPECT_EQ(recorded_dac(end1 + 40), scaled(pics[1].palette, 31)) << "held at 31/32";
   // Position 37 arrives at tick 230: a full palette for one tick, then 31..1.
@@ -216,7 +216,7 @@ TEST(SceneClosing, FadeLevelsAndThresholds) {
   // blanked for the next picture.
   EXPECT_EQ(recorded_dac(p37 + 31), scaled(pics[1].palette, 2));
   EXPECT_EQ(end2, p37 + 32);
-  EXPECT_EQ(recorded_dac(end2), filled(0));
+  EXPECT_EQ(recorded_dac(end2), filled_palette(0));
   // end3 stays until row 32 of position 39 (tick 340 + 186).
   const int p39 = p37 + 50 + 60;
   int farewell = end3;
@@ -225,12 +225,12 @@ TEST(SceneClosing, FadeLevelsAndThresholds) {
   EXPECT_EQ(recorded_dac(farewell - 1), scaled(pics[3].palette, 31)) << "not faded out";
   // The farewell: white at once; 63 ticks stepping down from white, then the
   // levels 32..2 on screen (level 1 is uploaded and blanked at once).
-  EXPECT_EQ(recorded_dac(farewell), filled(63));
-  EXPECT_EQ(recorded_dac(farewell + 1), filled(63));
+  EXPECT_EQ(recorded_dac(farewell), filled_palette(63));
+  EXPECT_EQ(recorded_dac(farewell + 1), filled_palette(63));
   EXPECT_EQ(n - farewell, 63 + 32);
   EXPECT_EQ(recorded_dac(farewell + 64), scaled(pics[4].palette, 32));
   EXPECT_EQ(recorded_dac(n - 1), scaled(pics[4].palette, 2));
-  EXPECT_EQ(copy_palette(vga_dac), filled(0));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(0));
 }
 
 // Past position 36 when end1 comes up: one black tick of end1 and no fade.
@@ -260,7 +260,7 @@ TEST(SceneClosing, LatePositionsSkipEnd1AndEnd3WaitsFor39) {
   }
   EXPECT_EQ(end1_ticks, 1);
   EXPECT_EQ(end1_at, 33) << "after the title's 33 ticks of fade-out";
-  EXPECT_EQ(recorded_dac(end1_at), filled(0));
+  EXPECT_EQ(recorded_dac(end1_at), filled_palette(0));
   ASSERT_GE(end3_first, 0);
   EXPECT_LT(end3_first, 80) << "end3 is up before the song skips to 40";
   EXPECT_EQ(end3_last, 179) << "and stays until position 39 comes at tick 180";
@@ -296,7 +296,7 @@ TEST(SceneClosing, FarewellWithBlueColour0StillEnds) {
   std::filesystem::create_directories(images);
   Page pixels(PAGE_BYTES, 0);
   for (int i = 0; i < PAGE_BYTES; ++i) pixels[i] = static_cast<uint8_t>(i % 7);
-  Palette palette = filled(20);
+  Palette palette = filled_palette(20);
   palette[0] = 5;
   palette[1] = 10;
   palette[2] = 40;
@@ -315,12 +315,12 @@ TEST(SceneClosing, FarewellWithBlueColour0StillEnds) {
   int n = test_frame_count();
   ASSERT_GE(n, 56);
   int first = n - 55;
-  EXPECT_EQ(recorded_dac(first), filled(63));
-  EXPECT_NE(recorded_dac(first - 1), filled(63));
+  EXPECT_EQ(recorded_dac(first), filled_palette(63));
+  EXPECT_NE(recorded_dac(first - 1), filled_palette(63));
   EXPECT_EQ(recorded_dac(first + 23)[2], 41);
   EXPECT_EQ(recorded_dac(first + 24), scaled(palette, 32));
   EXPECT_EQ(recorded_dac(n - 1), scaled(palette, 2));
-  EXPECT_EQ(copy_palette(vga_dac), filled(0));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(0));
   for (int i : {0, 54}) {
     Page page(PAGE_BYTES, 0);
     zoom_picture(pixels.data(), page.data(), 1 + i, 160, 100, 100, 160);

@@ -14,7 +14,7 @@
 #include "render/fill.h"
 #include "scenes/scenes.h"
 #include "support/paths.h"
-#include "support/scene_frames.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {

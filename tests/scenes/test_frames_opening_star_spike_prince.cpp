@@ -17,7 +17,7 @@
 #include "render/pipeline.h"
 #include "scenes/scenes.h"
 #include "support/scene_harness.h"
-#include "support/frames_open.h"
+#include "support/frames.h"
 
 namespace vexil::testing {
 namespace {
@@ -40,8 +40,10 @@ void keyed_copy(Page& page, const uint8_t* sprite, int w, int h, int left, int t
 // A caption that shakes by the next two draws of the generator, column first.
 void shaken_caption(Page& page, uint32_t* rand_state, const uint8_t* sprite, int w, int h,
                     int base_col, int base_row) {
-  int32_t r1 = next_demo_rand(rand_state);
-  int32_t r2 = next_demo_rand(rand_state);
+  RandReplay replay{*rand_state};
+  int32_t r1 = replay.next();
+  int32_t r2 = replay.next();
+  *rand_state = replay.state;
   keyed_copy(page, sprite, w, h, base_col - r1 % 10, base_row - r2 % 10);
 }
 

@@ -18,7 +18,7 @@
 #include "render/fill.h"
 #include "render/pipeline.h"
 #include "scenes/scenes.h"
-#include "support/scene_frames.h"
+#include "support/frames.h"
 #include "scenes/scene_puzzle_floor.h"
 #include "effects/rotozoom.h"
 

@@ -10,7 +10,7 @@
 #include "render/pipeline.h"
 #include "scenes/scenes.h"
 #include "support/scene_harness.h"
-#include "support/frames_open.h"
+#include "support/frames.h"
 
 namespace vexil::testing {
 namespace {
@@ -34,7 +34,7 @@ struct OpeningRun {
     rand_state_before = demo_rand_state;
     rand_draws_before = demo_rand_draws;
     scene_opening();
-    target = copy_palette(palette_target);
+    target = palette_of(palette_target);
   }
 };
 
@@ -57,9 +57,9 @@ Palette flashed(Palette work, int flicker) {
 TEST(SceneOpening, FadeInUnderFlickerWithoutFlashes) {
   OpeningRun run;
   ASSERT_EQ(test_frame_count(), SHOWN);
-  EXPECT_EQ(recorded_dac(0), filled(0)) << "start-up leaves the screen black";
-  EXPECT_EQ(uploaded_by_frame(0), filled(0));
-  EXPECT_EQ(uploaded_by_frame(1), filled(0));
+  EXPECT_EQ(recorded_dac(0), filled_palette(0)) << "start-up leaves the screen black";
+  EXPECT_EQ(uploaded_by_frame(0), filled_palette(0));
+  EXPECT_EQ(uploaded_by_frame(1), filled_palette(0));
   // Frame k >= 2 shows level 2(k-1) times the flicker of the frame before;
   // the fade rewrites colour 0 after its flash, so no flash shows.
   for (int k = 2; k <= 16; ++k) {
@@ -97,10 +97,10 @@ TEST(SceneOpening, ShakingLogoFromPosition1) {
   // Two draws for each frame composed at position 1 or later, the dropped
   // last frame included; none before.
   EXPECT_EQ(demo_rand_draws - run.rand_draws_before, 2u * (POSITION_1_TICKS + 1));
-  uint32_t state = run.rand_state_before;
+  RandReplay replay{run.rand_state_before};
   for (int k = POSITION_0_TICKS; k < SHOWN; ++k) {
-    int32_t r1 = next_demo_rand(&state);
-    int32_t r2 = next_demo_rand(&state);
+    int32_t r1 = replay.next();
+    int32_t r2 = replay.next();
     int left = 55 - r1 % 10, top = 75 - r2 % 10;
     const uint8_t* page = test_frame_page(k);
     int mismatches = 0, opaque = 0;
@@ -114,19 +114,19 @@ TEST(SceneOpening, ShakingLogoFromPosition1) {
     ASSERT_GT(opaque, 0);
     EXPECT_EQ(mismatches, 0) << "frame " << k << " logo at " << left << "," << top;
   }
-  dump_records("opening", {0, 3, 10, 16, 30, POSITION_0_TICKS, SHOWN - 1});
+  dump_frames("opening", {0, 3, 10, 16, 30, POSITION_0_TICKS, SHOWN - 1});
 }
 
 TEST(SceneOpening, EndsOnWhiteAndDropsTheComposedFrame) {
   OpeningRun run;
   ASSERT_EQ(test_frame_count(), SHOWN);
-  EXPECT_EQ(copy_palette(vga_dac), filled(63));
-  EXPECT_EQ(copy_palette(palette_aux), filled(63));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(63));
+  EXPECT_EQ(palette_of(palette_aux), filled_palette(63));
   EXPECT_TRUE(page_equals(vga_memory, test_frame_page(SHOWN - 1)));
   EXPECT_FALSE(page_equals(frame_buf, test_frame_page(SHOWN - 1)))
       << "the frame composed at position 2 is not shown";
   EXPECT_EQ(flicker_index, SHOWN);
-  EXPECT_EQ(copy_palette(palette_work), flashed(scaled(run.target, 30), flicker_table[SHOWN]));
+  EXPECT_EQ(palette_of(palette_work), flashed(scaled(run.target, 30), flicker_table[SHOWN]));
   int nonzero = 0;
   for (int i = 0; i < PAGE_BYTES; ++i) nonzero += scratch_buf_a[i] != 0;
   EXPECT_EQ(nonzero, 0);
@@ -237,7 +237,7 @@ TEST(SceneOpening, AlreadyAtPosition2ComposesOneFrameAndShowsNone) {
   scene_opening();
   EXPECT_EQ(test_frame_count(), 0);
   EXPECT_EQ(demo_rand_draws - draws, 2u) << "the logo of the one composed frame";
-  EXPECT_EQ(copy_palette(vga_dac), filled(63));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(63));
   int nonzero = 0;
   for (int i = 0; i < PAGE_BYTES; ++i) nonzero += vga_memory[i] != 0;
   EXPECT_EQ(nonzero, 0) << "the cleared screen stays on, turned white";

@@ -11,14 +11,14 @@
 #include "display/screen.h"
 #include "scenes/scenes.h"
 #include "support/scene_harness.h"
-#include "support/frames_open.h"
+#include "support/frames.h"
 
 namespace vexil::testing {
 namespace {
 
 // Each tick steps every component one unit from white toward its target.
 Palette emerged(const Palette& target, int steps) {
-  Palette p(PALETTE_BYTES);
+  Palette p{};
   for (int i = 0; i < PALETTE_BYTES; ++i) p[i] = static_cast<uint8_t>(std::max<int>(target[i], 63 - steps));
   return p;
 }
@@ -34,7 +34,7 @@ struct PictureFadeRun {
     t.install();
     std::memset(light_table, 0, LIGHT_TABLE_BYTES);
     scene_picture_fade();
-    target = copy_palette(palette_target);
+    target = palette_of(palette_target);
     load_gif("images\\gorb2.gif", 0, picture.data(), nullptr, nullptr, nullptr, PAGE_BYTES);
   }
 };
@@ -50,11 +50,11 @@ TEST(ScenePictureFade, EmergesHoldsAndFadesInSixteenTicks) {
   }
   for (int j = 0; j < 16; ++j)
     EXPECT_EQ(recorded_dac(HOLD + j), scaled(run.target, 32 - 2 * j)) << "fade tick " << j;
-  EXPECT_EQ(copy_palette(vga_dac), filled(0)) << "level 0 comes from blank_palette";
-  EXPECT_EQ(copy_palette(palette_work), scaled(run.target, 2));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(0)) << "level 0 comes from blank_palette";
+  EXPECT_EQ(palette_of(palette_work), scaled(run.target, 2));
   EXPECT_TRUE(page_equals(vga_memory, run.picture.data()));
   EXPECT_TRUE(page_equals(picture_buf, run.picture.data()));
-  dump_records("picture_fade", {0, 20, 62, HOLD, HOLD + 8, HOLD + 15});
+  dump_frames("picture_fade", {0, 20, 62, HOLD, HOLD + 8, HOLD + 15});
 }
 
 TEST(ScenePictureFade, ComponentsReachTheirTargetsOneUnitATick) {
@@ -79,7 +79,7 @@ TEST(ScenePictureFade, PastPosition5AtEntryFadesTheFullPictureAtOnce) {
   ASSERT_EQ(test_frame_count(), 17);
   EXPECT_EQ(recorded_dac(0), emerged(run.target, 1)) << "one step from white";
   for (int j = 0; j < 16; ++j) EXPECT_EQ(recorded_dac(1 + j), scaled(run.target, 32 - 2 * j));
-  EXPECT_EQ(copy_palette(vga_dac), filled(0));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(0));
 }
 
 TEST(ScenePictureFade, LoadsThePrinceLightTableOnItsWayOut) {
@@ -101,7 +101,7 @@ TEST(ScenePictureFade, PositionFallingBackHoldsTheFadeLevel) {
   t.hold(6, 40);
   t.install();
   scene_picture_fade();
-  Palette target = copy_palette(palette_target);
+  Palette target = palette_of(palette_target);
   ASSERT_EQ(test_frame_count(), 1 + 10 + 16);
   // The fade tests the position after each tick: tick k reads position k + 1.
   EXPECT_EQ(recorded_dac(1), scaled(target, 32));

@@ -14,7 +14,7 @@
 #include "effects/tables.h"
 #include "render/pipeline.h"
 #include "scenes/scenes.h"
-#include "support/scene_frames.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {

@@ -7,11 +7,12 @@
 
 #include "common/buffers.h"
 #include "common/rand.h"
+#include "effects/rotozoom.h"
 #include "effects/scene_steps.h"
 #include "effects/tables.h"
 #include "render/pipeline.h"
 #include "scenes/scene_feedback_blob.h"
-#include "effects/rotozoom.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {
@@ -191,12 +192,6 @@ TEST(PaletteStepDownFirst, StepsOnlyTheFirstComponents) {
   EXPECT_EQ(work[767], 63);
 }
 
-// The generator as the show defines it, written out again for the test.
-int32_t lcg_next(uint32_t* state) {
-  *state = *state * 1103515245u + 12345u;
-  return static_cast<int32_t>((*state >> 16) & 0x7FFF);
-}
-
 TEST(Caption, ColumnDrawsFirstThenRowAndClipsAtThePage) {
   std::vector<uint8_t> page(PAGE_BYTES);
   uint8_t* saved = frame_buf;
@@ -207,14 +202,14 @@ TEST(Caption, ColumnDrawsFirstThenRowAndClipsAtThePage) {
   sprite[3] = 0;  // transparent
   // The second base lies near the top-left corner: the shake may push it past the edge.
   const int bases[][2] = {{40, 60}, {2, 5}};
-  uint32_t state = 12345;
-  demo_rand_state = state;
+  testing::RandReplay replay{12345};
+  demo_rand_state = replay.state;
   for (const auto& base : bases) {
     std::fill(page.begin(), page.end(), 0);
-    int32_t r1 = lcg_next(&state), r2 = lcg_next(&state);
+    int32_t r1 = replay.next(), r2 = replay.next();
     draw_caption(sprite, W, H, base[0], base[1]);
     int col = base[0] - r1 % 10, row = base[1] - r2 % 10;
-    EXPECT_EQ(demo_rand_state, state);
+    EXPECT_EQ(demo_rand_state, replay.state);
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         int sx = x - col, sy = y - row;

@@ -8,7 +8,7 @@
 #include "effects/tables.h"
 #include "scenes/scenes.h"
 #include "support/scene_harness.h"
-#include "support/frames_open.h"
+#include "support/frames.h"
 
 namespace vexil::testing {
 namespace {
@@ -66,11 +66,11 @@ struct StarRun {
 TEST(SceneStar, PalettesFlickerAndHalfNegativeFlash) {
   StarRun run;
   ASSERT_EQ(test_frame_count(), STAR_FRAMES);
-  Palette target = copy_palette(palette_target);
+  Palette target = palette_of(palette_target);
   int negatives = 0;
   for (int k = 0; k + 1 < STAR_FRAMES; ++k) {
     int f = flicker_at(STAR_FLICKER_START + k);
-    Palette want = k == 0 ? filled(63) : scaled(target, flicker_at(STAR_FLICKER_START + k - 1));
+    Palette want = k == 0 ? filled_palette(63) : scaled(target, flicker_at(STAR_FLICKER_START + k - 1));
     if (f >= 30) {
       want = with_negative_half(want);
       ++negatives;
@@ -78,8 +78,8 @@ TEST(SceneStar, PalettesFlickerAndHalfNegativeFlash) {
     EXPECT_EQ(recorded_dac(k + 1), want) << "frame " << k << " flicker " << f;
   }
   EXPECT_GT(negatives, 0);
-  EXPECT_EQ(copy_palette(vga_dac), filled(63));
-  EXPECT_EQ(copy_palette(palette_aux), filled(63));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(63));
+  EXPECT_EQ(palette_of(palette_aux), filled_palette(63));
   EXPECT_EQ(flicker_index, (STAR_FLICKER_START + STAR_FRAMES - 1) % 200);
 }
 
@@ -108,17 +108,17 @@ TEST(SceneStar, ShakingCaptionEveryFrame) {
   StarRun run;
   ASSERT_EQ(test_frame_count(), STAR_FRAMES);
   EXPECT_EQ(demo_rand_draws - run.rand_draws_before, 2u * STAR_FRAMES);
-  uint32_t state = run.rand_state_before;
+  RandReplay replay{run.rand_state_before};
   for (int k = 0; k < STAR_FRAMES; ++k) {
-    int32_t r1 = next_demo_rand(&state);
-    int32_t r2 = next_demo_rand(&state);
+    int32_t r1 = replay.next();
+    int32_t r2 = replay.next();
     int opaque = 0;
     int bad = sprite_mismatches(test_frame_page(k), scratch_buf_b, 140, 60, 5 - r1 % 10,
                                 75 - r2 % 10, &opaque);
     ASSERT_GT(opaque, 0);
     EXPECT_EQ(bad, 0) << "frame " << k;
   }
-  dump_records("star", {0, 6, 20, 35, 40, 78});
+  dump_frames("star", {0, 6, 20, 35, 40, 78});
 }
 
 TEST(SceneStar, AlreadyAtPosition3ShowsOneWhiteFrame) {
@@ -129,7 +129,7 @@ TEST(SceneStar, AlreadyAtPosition3ShowsOneWhiteFrame) {
   enter_after_white_end(10);
   scene_star();
   EXPECT_EQ(test_frame_count(), 1);
-  EXPECT_EQ(copy_palette(vga_dac), filled(63));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(63));
   EXPECT_EQ(flicker_index, 10);
 }
 
@@ -159,7 +159,7 @@ struct SpikeRun {
     scene_spike();
     const char* names[3] = {"images\\zorpal.gif", "images\\rorpal.gif", "images\\infpal.gif"};
     for (int i = 0; i < 3; ++i) {
-      pal[i] = filled(0);
+      pal[i] = filled_palette(0);
       load_gif(names[i], 0, nullptr, pal[i].data(), nullptr, nullptr, 0);
     }
   }
@@ -174,13 +174,13 @@ TEST(SceneSpike, CreditsPalettesPerPosition) {
   EXPECT_NE(run.pal[0], run.pal[1]);
   EXPECT_NE(run.pal[1], run.pal[2]);
   for (int k = 0; k + 1 < SPIKE_SHOWN; ++k) {
-    Palette want = k == 0 ? filled(63) : scaled(run.palette_of(run.positions[k - 1]), flicker_at(k - 1));
+    Palette want = k == 0 ? filled_palette(63) : scaled(run.palette_of(run.positions[k - 1]), flicker_at(k - 1));
     if (flicker_at(k) >= 30) want = with_negative_half(want);
     EXPECT_EQ(recorded_dac(k + 1), want) << "frame " << k;
   }
-  EXPECT_EQ(copy_palette(palette_target), run.pal[2]);
-  EXPECT_EQ(copy_palette(vga_dac), filled(63));
-  EXPECT_EQ(copy_palette(palette_aux), filled(63));
+  EXPECT_EQ(palette_of(palette_target), run.pal[2]);
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(63));
+  EXPECT_EQ(palette_of(palette_aux), filled_palette(63));
   EXPECT_TRUE(page_equals(vga_memory, test_frame_page(SPIKE_SHOWN - 1)));
   EXPECT_EQ(flicker_index, SPIKE_SHOWN);
 }
@@ -190,10 +190,10 @@ TEST(SceneSpike, ShakingCaptionOfEachPosition) {
   ASSERT_EQ(test_frame_count(), SPIKE_SHOWN);
   // Positions 3 to 5 draw a caption in every composed frame, the dropped one too.
   EXPECT_EQ(demo_rand_draws - run.rand_draws_before, 2u * (SPIKE_SHOWN + 1 - SPIKE_P2));
-  uint32_t state = run.rand_state_before;
+  RandReplay replay{run.rand_state_before};
   for (int k = SPIKE_P2; k < SPIKE_SHOWN; ++k) {
-    int32_t r1 = next_demo_rand(&state);
-    int32_t r2 = next_demo_rand(&state);
+    int32_t r1 = replay.next();
+    int32_t r2 = replay.next();
     int p = run.positions[k];
     const uint8_t* caption = p == 3 ? credits_buf_a : p == 4 ? credits_buf_a + 24000 : credits_buf_b;
     int opaque = 0;
@@ -202,7 +202,7 @@ TEST(SceneSpike, ShakingCaptionOfEachPosition) {
     ASSERT_GT(opaque, 0);
     EXPECT_EQ(bad, 0) << "frame " << k << " position " << p;
   }
-  dump_records("spike", {0, 5, SPIKE_P2, SPIKE_P2 + SPIKE_P3, SPIKE_P5_START, SPIKE_SHOWN - 1});
+  dump_frames("spike", {0, 5, SPIKE_P2, SPIKE_P2 + SPIKE_P3, SPIKE_P5_START, SPIKE_SHOWN - 1});
 }
 
 TEST(SceneSpike, AnimationAndScrollingStripOverAWholeStripLoop) {
@@ -248,7 +248,7 @@ TEST(SceneSpike, EndNeedsPositionAbove4AndRowAbove31) {
   scene_spike();
   EXPECT_EQ(test_frame_count(), 20);
   EXPECT_EQ(demo_rand_draws - draws, 0u) << "no credits at position 6";
-  EXPECT_EQ(copy_palette(vga_dac), filled(63));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(63));
 }
 
 TEST(SceneSpike, StartingPastTheEndShowsNothing) {
@@ -259,7 +259,7 @@ TEST(SceneSpike, StartingPastTheEndShowsNothing) {
   enter_after_white_end(0);
   scene_spike();
   EXPECT_EQ(test_frame_count(), 0);
-  EXPECT_EQ(copy_palette(vga_dac), filled(63));
+  EXPECT_EQ(palette_of(vga_dac), filled_palette(63));
   EXPECT_EQ(flicker_index, 0);
 }
 

@@ -5,20 +5,15 @@
 #include <vector>
 
 #include "common/buffers.h"
+#include "common/records.h"
 #include "effects/envmap.h"
 #include "effects/tables.h"
 #include "render/pipeline.h"
-#include "common/records.h"
 #include "scenes/scene_opening.h"
+#include "support/frames.h"
 
 namespace vexil {
 namespace {
-
-// A small deterministic generator of the test's own, apart from demo_rand.
-uint32_t next_value(uint32_t* s) {
-  *s = *s * 1664525u + 1013904223u;
-  return *s >> 8;
-}
 
 struct TunnelFixture {
   std::vector<uint8_t> angle = std::vector<uint8_t>(PAGE_BYTES);
@@ -28,13 +23,13 @@ struct TunnelFixture {
   float* saved_radius = nullptr;
 
   TunnelFixture() {
-    uint32_t s = 12345;
+    testing::Lcg g{12345};
     for (int i = 0; i < PAGE_BYTES; ++i) {
-      angle[i] = static_cast<uint8_t>(next_value(&s));
-      depth[i] = static_cast<uint8_t>(next_value(&s));
-      radius[i] = static_cast<float>(next_value(&s) % 20000) / 100.0f;  // 0.00 .. 199.99
+      angle[i] = static_cast<uint8_t>(g.next());
+      depth[i] = static_cast<uint8_t>(g.next());
+      radius[i] = static_cast<float>(g.next() % 20000) / 100.0f;  // 0.00 .. 199.99
     }
-    for (int i = 0; i < 256 * 256; ++i) texture[i] = static_cast<uint8_t>(next_value(&s));
+    for (int i = 0; i < 256 * 256; ++i) texture[i] = static_cast<uint8_t>(g.next());
     saved_radius = pixel_radius;
     pixel_radius = radius.data();
   }
@@ -75,8 +70,8 @@ TEST(TunnelFillKeyed, AllKeyPageShowsOnlyTunnel) {
 TEST(TunnelFillKeyed, OnlyKeyPixelsChangeAndEachOnce) {
   TunnelFixture t;
   std::vector<uint8_t> page(PAGE_BYTES);
-  uint32_t s = 99;
-  for (int i = 0; i < PAGE_BYTES; ++i) page[i] = static_cast<uint8_t>(next_value(&s) % 4);  // 0..3
+  testing::Lcg g{99};
+  for (int i = 0; i < PAGE_BYTES; ++i) page[i] = static_cast<uint8_t>(g.next() % 4);  // 0..3
   const uint8_t key = 3;
   std::vector<uint8_t> before = page;
   tunnel_fill_keyed(40, t.angle.data(), t.depth.data(), key, t.texture.data(), page.data());

@@ -1,4 +1,4 @@
-// Helpers of the scene 10-13 tests: pictures and tables as read from the pack, crafted mesh sets, the generator replayed.
+// Scene tests' assets: pictures and tables as read from the pack, crafted mesh sets in place of the show's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +14,10 @@
 #include "common/page.h"
 #include "common/rand.h"
 #include "common/records.h"
+#include "support/frames.h"
 #include "support/paths.h"
-#include "support/scene_frames.h"
 
 namespace vexil::testing {
-
-using Page = std::vector<uint8_t>;
 
 struct Picture {
   Page pixels;
@@ -47,17 +45,6 @@ inline Page read_table(const char* name) {
   }
   return bytes;
 }
-
-inline Page page_of(const uint8_t* p) { return Page(p, p + PAGE_BYTES); }
-
-// The show's generator from a saved state, without touching the real one.
-struct RandReplay {
-  uint32_t state;
-  int32_t next() {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int32_t>((state >> 16) & 0x7FFF);
-  }
-};
 
 // A mesh set made in the test, swapped in for one of the show's sets for
 // the life of the object.
@@ -125,13 +112,6 @@ inline FirstFrames first_frames_with_and_without(void (*scene)(), MeshSet* targe
   EXPECT_TRUE(run_scene(scene));
   EXPECT_GE(test_frame_count(), 1);
   if (test_frame_count() >= 1) out.without = page_of(test_frame_page(0));
-  return out;
-}
-
-// The recorded frames [first, first + count) as pages.
-inline std::vector<Page> frames_of(int first, int count) {
-  std::vector<Page> out;
-  for (int i = first; i < first + count && i < test_frame_count(); ++i) out.push_back(page_of(test_frame_page(i)));
   return out;
 }
 
