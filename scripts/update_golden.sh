@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates tests/golden/ from the headless run of the data pack: show.txt (per scene: ticks, song,
-# a digest of its trace lines; one chosen tick per scene) and a 320x200 PNG of each chosen tick.
+# a digest of its trace lines; one chosen tick per scene), ticks.bin (every tick's 8-byte digest, so a
+# failing run names its first changed tick) and a 320x200 PNG of each chosen tick.
 # Run it on purpose only, when a change of the show is meant, and commit the result with the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."

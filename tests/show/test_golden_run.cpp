@@ -1,10 +1,12 @@
-// The headless show's trace: the same bytes on every run, -scene N joins it exactly, scenes end where the song says, the golden file.
+// The headless show's trace: the same bytes on every run, -scene N joins it exactly, scenes end where the song says, the golden run tick by tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "common/digest.h"
 #include "support/show_runs.h"
@@ -179,28 +181,132 @@ std::string golden_summary(const std::vector<TraceLine>& t) {
   return out;
 }
 
+// Every tick's digest: digest64 of its trace line, 8 bytes little-endian,
+// tick 1 first.
+std::string tick_digests(const std::vector<TraceLine>& t) {
+  std::string out;
+  out.reserve(t.size() * 8);
+  for (const TraceLine& l : t) {
+    uint64_t d = digest64(reinterpret_cast<const uint8_t*>(l.text.data()), l.text.size());
+    for (int k = 0; k < 8; ++k) out.push_back(static_cast<char>(d >> (8 * k)));
+  }
+  return out;
+}
+
+// The index of the first tick whose digest differs (or that one side lacks),
+// or -1 when the two are equal.
+long first_differing_tick(const std::string& golden, const std::string& fresh) {
+  size_t n = std::min(golden.size(), fresh.size()) / 8;
+  for (size_t i = 0; i < n; ++i)
+    if (golden.compare(i * 8, 8, fresh, i * 8, 8) != 0) return static_cast<long>(i);
+  return golden.size() == fresh.size() ? -1 : static_cast<long>(n);
+}
+
+// The scene the golden summary gives tick `tick`, or 0.
+int golden_scene_of(const std::string& summary, int tick) {
+  std::istringstream in(summary);
+  std::string line;
+  while (std::getline(in, line)) {
+    int scene = 0, first = 0, last = 0;
+    if (std::sscanf(line.c_str(), "scene %d ticks %d-%d", &scene, &first, &last) == 3 && first <= tick &&
+        tick <= last)
+      return scene;
+  }
+  return 0;
+}
+
+// What a person needs to look at first: the earliest tick that changed, its
+// scene, song position and row in this run, and its trace line.
+std::string describe_first_difference(const std::vector<TraceLine>& t, const std::string& golden_ticks,
+                                      const std::string& fresh_ticks, const std::string& golden_summary) {
+  long i = first_differing_tick(golden_ticks, fresh_ticks);
+  if (i < 0) return "every tick's digest is as golden\n";
+  std::ostringstream os;
+  const long golden_count = static_cast<long>(golden_ticks.size() / 8);
+  if (static_cast<size_t>(i) >= t.size()) {
+    os << "this run ends after tick " << t.size() << "; the golden run goes on to tick " << golden_count << "\n";
+    return os.str();
+  }
+  const TraceLine& l = t[static_cast<size_t>(i)];
+  os << "first differing tick: " << l.tick << ", scene " << l.scene << ", song position " << l.pos << " row "
+     << l.row;
+  if (i >= golden_count)
+    os << " (the golden run ended at tick " << golden_count << ")";
+  else if (int g = golden_scene_of(golden_summary, l.tick); g != l.scene)
+    os << " (scene " << g << " in the golden run)";
+  os << "\nits trace line in this run: " << l.text << "\n";
+  return os.str();
+}
+
 TEST_F(ShowTrace, MatchesTheGoldenRun) {
   ASSERT_NO_FATAL_FAILURE(need({"full"}));
   std::string golden_path = source_dir() + "/tests/golden/show.txt";
+  std::string ticks_path = source_dir() + "/tests/golden/ticks.bin";
   std::string fresh = golden_summary(g_runs.full);
+  std::string fresh_ticks = tick_digests(g_runs.full);
   const char* update = std::getenv("VEXIL_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     std::filesystem::create_directories(source_dir() + "/tests/golden");
     write_file(golden_path, fresh);
-    std::printf("wrote %s\n", golden_path.c_str());
+    write_file(ticks_path, fresh_ticks);
+    std::printf("wrote %s and %s\n", golden_path.c_str(), ticks_path.c_str());
     return;
   }
-  ASSERT_TRUE(std::filesystem::exists(golden_path))
-      << golden_path << " is missing: make it with scripts/update_golden.sh";
+  ASSERT_TRUE(std::filesystem::exists(golden_path) && std::filesystem::exists(ticks_path))
+      << golden_path << " or " << ticks_path << " is missing: make them with scripts/update_golden.sh";
   std::string golden = read_text(golden_path);
-  EXPECT_TRUE(golden == fresh)
-      << "The headless run of the data pack no longer matches tests/golden/show.txt.\n"
-      << "If the change is meant (a scene, the pack or the song changed on purpose), run\n"
-      << "    bash scripts/update_golden.sh\n"
-      << "look at the PNGs it writes into tests/golden/, and commit them with the reason.\n"
-      << "--- golden\n"
-      << golden << "--- this run\n"
-      << fresh;
+  std::string golden_ticks = read_text(ticks_path);
+  const char* how =
+      "If the change is meant (a scene, the pack or the song changed on purpose), run\n"
+      "    bash scripts/update_golden.sh\n"
+      "look at the PNGs it writes into tests/golden/, and commit them with the reason.\n";
+  EXPECT_TRUE(golden_ticks == fresh_ticks)
+      << "The headless run of the data pack no longer matches tests/golden/ticks.bin.\n"
+      << describe_first_difference(g_runs.full, golden_ticks, fresh_ticks, golden) << how;
+  EXPECT_TRUE(golden == fresh) << "The headless run of the data pack no longer matches tests/golden/show.txt.\n"
+                               << how << "--- golden\n"
+                               << golden << "--- this run\n"
+                               << fresh;
+}
+
+// The report of a changed run, on traces made here: it names the first tick
+// that differs with this run's scene, position and row.
+TEST(GoldenReport, NamesTheFirstDifferingTickWithItsSceneAndSong) {
+  auto line = [](int tick, int scene, unsigned pos, unsigned row, const char* page) {
+    TraceLine l;
+    l.tick = tick, l.scene = scene, l.pos = pos, l.row = row;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "{\"tick\":%d,\"scene\":%d,\"pos\":%u,\"row\":%u,\"page\":\"%s\",\"dac\":\"0\"}", tick, scene, pos,
+                  row, page);
+    l.text = text;
+    return l;
+  };
+  const std::vector<TraceLine> golden_run = {line(1, 1, 0, 1, "a"), line(2, 1, 0, 2, "b"), line(3, 2, 1, 0, "c"),
+                                             line(4, 2, 1, 1, "d")};
+  const std::string summary = golden_summary(golden_run);
+  const std::string golden = tick_digests(golden_run);
+  ASSERT_EQ(golden.size(), 32u);
+  EXPECT_EQ(describe_first_difference(golden_run, golden, golden, summary), "every tick's digest is as golden\n");
+
+  struct Case {
+    const char* what;
+    std::vector<TraceLine> run;
+    const char* expected;
+  } cases[] = {
+      {"a page on tick 3", {golden_run[0], golden_run[1], line(3, 2, 1, 0, "x"), line(4, 2, 1, 1, "y")},
+       "first differing tick: 3, scene 2, song position 1 row 0\n"},
+      {"a scene that starts a tick early", {golden_run[0], line(2, 2, 0, 2, "b"), golden_run[2], golden_run[3]},
+       "first differing tick: 2, scene 2, song position 0 row 2 (scene 1 in the golden run)\n"},
+      {"a run one tick longer", {golden_run[0], golden_run[1], golden_run[2], golden_run[3], line(5, 2, 1, 2, "e")},
+       "first differing tick: 5, scene 2, song position 1 row 2 (the golden run ended at tick 4)\n"},
+      {"a run that ends early", {golden_run[0], golden_run[1]},
+       "this run ends after tick 2; the golden run goes on to tick 4\n"},
+  };
+  for (const Case& c : cases) {
+    std::string report = describe_first_difference(c.run, golden, tick_digests(c.run), summary);
+    EXPECT_EQ(report.substr(0, report.find('\n') + 1), c.expected) << c.what;
+  }
 }
 
 }  // namespace
