@@ -187,18 +187,16 @@ TEST(SpineExits, AFailingLoaderEndsThroughTheFatalPathWithExitOne) {
   EXPECT_TRUE(ends_with(r.out, "> Fatal: Error while initializing qvRender [00]\r\n\r\n")) << r.out;
 }
 
-TEST(SpineExits, TheWholeShowRunsHeadlessToTheClosingLinesTheSameTwice) {
+// (Two runs giving the same bytes: ShowTrace.TwoRunsWriteTheSameBytes.)
+TEST(SpineExits, TheWholeShowRunsHeadlessToTheClosingLines) {
   if (!pack_has_pictures_and_meshes()) GTEST_SKIP() << "the data pack in " << pack_dir() << " is not made yet";
   std::string dir = show_fixture("whole", false);
   RunResult first = run_show_args({"-headless", "-data", dir});
-  RunResult second = run_show_args({"-headless", "-data", dir});
   EXPECT_EQ(first.code, 0);
   std::string head = banner() + "\r\n> No sound autodetected\r\n" + player() + " . loading music..." + MUSIC_OK;
   EXPECT_EQ(first.out.compare(0, head.size(), head), 0) << first.out;
   EXPECT_TRUE(ends_with(first.out, ".ok" + closing_lines())) << first.out;
   EXPECT_EQ(first.out.find("aborted"), std::string::npos);
-  EXPECT_EQ(second.code, 0);
-  EXPECT_EQ(first.out, second.out);
 }
 
 TEST(SpineExits, StopSignalsTakeTheEscPathAtAnyTime) {

@@ -51,31 +51,28 @@ int64_t audio_frames_for_ticks(int64_t ticks, int rate) {
   return static_cast<int64_t>(rate) * TICK_DIVISOR * ticks / PIT_HZ;
 }
 
-TEST(ShowRecord, PngDirectoriesOfTwoRunsAreTheSameBytes) {
+// Whether two runs give the same frames is the golden run's question
+// (ShowTrace.TwoRunsWriteTheSameBytes and the per-tick digests); here one
+// recording holds a PNG per traced tick and the audio of exactly those ticks.
+TEST(ShowRecord, PngDirectoryHoldsAFramePerTickAndTheirAudio) {
   NEED_PACK();
   std::string dir = make_temp_dir("record-png");
-  std::string a = dir + "/a", b = dir + "/b", trace = dir + "/a.jsonl";
-  std::vector<RunResult> runs = run_shows_side_by_side(
-      {{"-record", a, "-record-size", "80x60", "-trace", trace}, {"-record", b, "-record-size", "80x60"}});
+  std::string a = dir + "/a", trace = dir + "/a.jsonl";
+  std::vector<RunResult> runs = run_shows_side_by_side({{"-record", a, "-record-size", "80x60", "-trace", trace}});
   ASSERT_EQ(runs[0].code, 0) << runs[0].out;
-  ASSERT_EQ(runs[1].code, 0) << runs[1].out;
 
-  std::set<std::string> names_a, names_b;
+  std::set<std::string> names_a;
   for (const auto& e : fs::directory_iterator(a)) names_a.insert(e.path().filename().string());
-  for (const auto& e : fs::directory_iterator(b)) names_b.insert(e.path().filename().string());
-  ASSERT_EQ(names_a, names_b);
   size_t ticks = read_trace(trace).size();
   ASSERT_GT(ticks, 10000u);
   // One frame per traced tick, and the song's audio beside them.
   EXPECT_EQ(names_a.size(), ticks + 1);
   EXPECT_EQ(names_a.count("audio.wav"), 1u);
-  char last[32];
+  char first[32], last[32];
+  std::snprintf(first, sizeof first, "frame_%06d.png", 1);
   std::snprintf(last, sizeof last, "frame_%06zu.png", ticks);
+  EXPECT_EQ(names_a.count(first), 1u);
   EXPECT_EQ(names_a.count(last), 1u);
-  size_t differing = 0;
-  for (const std::string& name : names_a)
-    if (read_file(a + "/" + name) != read_file(b + "/" + name)) ++differing;
-  EXPECT_EQ(differing, 0u) << "files that differ between two recordings";
 
   // The WAV holds exactly the audio of those ticks, to the frame.
   std::vector<uint8_t> wav = read_file(a + "/audio.wav");
