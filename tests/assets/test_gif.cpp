@@ -13,6 +13,7 @@
 
 #include "assets/gif.h"
 #include "common/files.h"
+#include "support/asset_fixtures.h"
 #include "support/gif_encoder.h"
 #include "support/giflib_reference.h"
 #include "support/paths.h"
@@ -26,17 +27,6 @@ using testing::LzwBitWriter;
 using testing::make_test_picture;
 using testing::ReferenceImage;
 using testing::wrap_lzw_stream;
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A destination with a guard band after it: the decoder must leave the band
 // as it was whatever the file says.
@@ -557,7 +547,7 @@ TEST(GifTestdata, PlainFilesAgreeWithGiflib) {
   for (const TestdataFile& f : testdata_gifs()) {
     if (!is_plain(f)) continue;
     ++plain;
-    expect_same_as_giflib(read_bytes(f.path), f.path);
+    expect_same_as_giflib(vexil::testing::read_file(f.path), f.path);
   }
   EXPECT_GE(plain, 30);
 }
@@ -567,7 +557,7 @@ TEST(GifTestdata, OtherFilesStayInsideTheirBuffer) {
   for (const TestdataFile& f : testdata_gifs()) {
     if (is_plain(f)) continue;
     ++others;
-    std::vector<uint8_t> file = read_bytes(f.path);
+    std::vector<uint8_t> file = vexil::testing::read_file(f.path);
     int w = 0, h = 0;
     decode_gif(file.data(), file.size(), nullptr, nullptr, &w, &h, 0);
     size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -585,7 +575,7 @@ TEST(GifTestdata, OtherFilesStayInsideTheirBuffer) {
 }
 
 TEST(GifTestdata, InterlacedFileComesOutInStoredRowOrder) {
-  std::vector<uint8_t> file = read_bytes(vexil::testing::testdata_dir() + "/gif/giflib/pic_treescap-interlaced.gif");
+  std::vector<uint8_t> file = vexil::testing::read_file(vexil::testing::testdata_dir() + "/gif/giflib/pic_treescap-interlaced.gif");
   ReferenceImage ref;
   ASSERT_TRUE(testing::giflib_decode(file, &ref));
   ASSERT_TRUE(ref.interlaced);
@@ -622,10 +612,10 @@ TEST_F(LoadGif, ReadsTheFileByItsDosNameAndOffset) {
   std::vector<uint8_t> px = make_test_picture(256, 256, 256, testing::PICTURE_RUNS, 11);
   GifEncodeOptions o;
   std::vector<uint8_t> file = encode_gif(px.data(), 256, 256, o);
-  write_bytes(dir_ + "/images/Intro.GIF", file);
+  vexil::testing::write_file(dir_ + "/images/Intro.GIF", file);
   std::vector<uint8_t> shifted(100 + file.size(), 0x47);
   std::copy(file.begin(), file.end(), shifted.begin() + 100);
-  write_bytes(dir_ + "/images/shifted.gif", shifted);
+  vexil::testing::write_file(dir_ + "/images/shifted.gif", shifted);
 
   for (auto [name, offset] : {std::pair<const char*, long>{"images\\intro.gif", 0}, {"IMAGES\\SHIFTED.GIF", 100}}) {
     GuardedBuffer buf(65536);
@@ -642,7 +632,7 @@ TEST_F(LoadGif, ReadsTheFileByItsDosNameAndOffset) {
 
 TEST_F(LoadGif, MissingFileOrWrongOffsetLeavesEverythingAsItWas) {
   std::vector<uint8_t> file = small_file(1, 2);
-  write_bytes(dir_ + "/images/small.gif", file);
+  vexil::testing::write_file(dir_ + "/images/small.gif", file);
   for (auto [name, offset] : {std::pair<const char*, long>{"images\\none.gif", 0}, {"images\\small.gif", 1},
                               {"images\\small.gif", 100000}}) {
     GuardedBuffer buf(32);

@@ -15,6 +15,7 @@
 #include "assets/mesh.h"
 #include "assets/mesh_pack.h"
 #include "assets/mesh_shapes.h"
+#include "support/asset_fixtures.h"
 #include "support/paths.h"
 #include "render/pipeline.h"
 #include "support/png_dump.h"
@@ -23,11 +24,6 @@ namespace vexil::tools {
 namespace {
 
 using namespace vexil;
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The pack built once for the whole file.
 const std::string& pack() {
@@ -51,7 +47,7 @@ Loaded load_model(int i) {
   static MeshSet sets[MESH_FILE_COUNT];
   static bool loaded[MESH_FILE_COUNT];
   if (!loaded[i]) {
-    std::vector<uint8_t> bytes = read_bytes(pack() + "/meshes/" + MODEL_FILES[i].name);
+    std::vector<uint8_t> bytes = vexil::testing::read_file(pack() + "/meshes/" + MODEL_FILES[i].name);
     EXPECT_EQ(load_mesh_memory(i, bytes.data(), bytes.size(), &sets[i]), 0) << MODEL_FILES[i].name;
     loaded[i] = true;
   }
@@ -66,7 +62,7 @@ Loaded load_model(int i) {
 const CameraScript* load_flight(int i) {
   static CameraScript* scripts[CAMERA_FILE_COUNT];
   if (!scripts[i]) {
-    std::vector<uint8_t> text = read_bytes(pack() + "/meshes/" + FLIGHT_FILES[i].name);
+    std::vector<uint8_t> text = vexil::testing::read_file(pack() + "/meshes/" + FLIGHT_FILES[i].name);
     EXPECT_EQ(load_camera_memory(i, reinterpret_cast<const char*>(text.data()), text.size(), &scripts[i]), 0);
   }
   return scripts[i];
@@ -395,7 +391,7 @@ TEST(PackModels, TwoBuildsGiveTheSameBytes) {
   ASSERT_EQ(build_models(again.c_str()), 0);
   for (const auto& entry : std::filesystem::directory_iterator(pack() + "/meshes")) {
     std::string name = entry.path().filename().string();
-    EXPECT_EQ(read_bytes(entry.path().string()), read_bytes(again + "/meshes/" + name)) << name;
+    EXPECT_EQ(vexil::testing::read_file(entry.path().string()), vexil::testing::read_file(again + "/meshes/" + name)) << name;
   }
 }
 

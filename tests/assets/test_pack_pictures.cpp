@@ -14,16 +14,12 @@
 #include "assets/gif.h"
 #include "assets/gif_writer.h"
 #include "assets/sheet.h"
+#include "support/asset_fixtures.h"
 #include "support/paths.h"
 
 namespace {
 
 using vexil::testing::make_temp_dir;
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Brightness of a 6-bit palette entry, 0..63.
 float light(const uint8_t* palette, int i) {
@@ -45,7 +41,7 @@ class PackPictures : public ::testing::Test {
   static std::string image(const char* name) { return *dir_ + "/images/" + name; }
   static std::string chunk(const char* name) { return *dir_ + "/chunks/" + name; }
   static std::vector<uint8_t> palette_of(const char* name) {
-    std::vector<uint8_t> bytes = read_bytes(image(name)), palette(768, 0);
+    std::vector<uint8_t> bytes = vexil::testing::read_file(image(name)), palette(768, 0);
     EXPECT_TRUE(vexil::decode_gif(bytes.data(), bytes.size(), nullptr, palette.data(), nullptr, nullptr, 0))
         << name;
     return palette;
@@ -190,7 +186,7 @@ const Expect EXPECTED[] = {
 TEST_F(PackPictures, EveryPictureHasThePlainLayoutTheSizeAndTheIndexRulesOfItsScene) {
   for (const Expect& e : EXPECTED) {
     SCOPED_TRACE(e.name);
-    std::vector<uint8_t> bytes = read_bytes(image(e.name));
+    std::vector<uint8_t> bytes = vexil::testing::read_file(image(e.name));
     ASSERT_GT(bytes.size(), 13u + 768u + 11u) << "missing or short";
     // Header, a 256-entry global table, the image descriptor straight after it
     // (no extension block), not interlaced, no local table, LZW code size 8.
@@ -326,7 +322,7 @@ TEST_F(PackPictures, ColourTablesMeanWhatTheirScenesLookUp) {
                           {"radio.tbl", "radiobk.gif"},    {"puzzle.tbl", "plane.gif"},  {"house.tbl", "fadepth.gif"}};
   for (const Table& t : TABLES) {
     SCOPED_TRACE(t.name);
-    std::vector<uint8_t> table = read_bytes(chunk(t.name));
+    std::vector<uint8_t> table = vexil::testing::read_file(chunk(t.name));
     ASSERT_EQ(table.size(), 65792u);
     std::vector<uint8_t> p = palette_of(t.palette);
     auto lit = [&](int row, int column) { return light(p.data(), table[row * 256 + column]); };
@@ -405,7 +401,7 @@ TEST_F(PackPictures, TwoBuildsAreByteIdentical) {
   for (const char* sub : {"images", "chunks"}) {
     for (const auto& entry : std::filesystem::directory_iterator(*dir_ + "/" + sub)) {
       std::string other = again + "/" + sub + "/" + entry.path().filename().string();
-      EXPECT_EQ(read_bytes(entry.path().string()), read_bytes(other)) << entry.path();
+      EXPECT_EQ(vexil::testing::read_file(entry.path().string()), vexil::testing::read_file(other)) << entry.path();
       ++files;
     }
   }
@@ -416,7 +412,7 @@ TEST_F(PackPictures, TwoBuildsAreByteIdentical) {
 TEST_F(PackPictures, ContactSheetShowsThePack) {
   std::string png = *dir_ + "/sheet.png";
   ASSERT_EQ(vexil::tools::write_contact_sheet(dir_->c_str(), png.c_str(), nullptr, 0), 0);
-  std::vector<uint8_t> bytes = read_bytes(png);
+  std::vector<uint8_t> bytes = vexil::testing::read_file(png);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
   std::string empty = make_temp_dir("pack-pictures-empty");
@@ -432,7 +428,7 @@ TEST(PackGifWriter, SixBitComponentsComeBackThroughTheShowsReader) {
   std::string dir = make_temp_dir("pack-gif-writer");
   std::string path = dir + "/t.gif";
   ASSERT_EQ(vexil::tools::write_gif(path.c_str(), pixels, 3, 2, palette), 0);
-  std::vector<uint8_t> bytes = read_bytes(path);
+  std::vector<uint8_t> bytes = vexil::testing::read_file(path);
   uint8_t back[6] = {}, back_palette[768];
   int w = 0, h = 0;
   ASSERT_EQ(vexil::decode_gif(bytes.data(), bytes.size(), back, back_palette, &w, &h, sizeof back), 1);

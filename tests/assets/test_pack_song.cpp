@@ -9,6 +9,7 @@
 #include "assets/commands.h"
 #include "assets/song_groove.h"
 #include "assets/xm_writer.h"
+#include "support/asset_fixtures.h"
 #include "support/paths.h"
 #include "support/module_players.h"
 
@@ -18,16 +19,11 @@ namespace {
 using vexil::testing::openmpt_view;
 using vexil::testing::xmp_view;
 
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 const std::vector<uint8_t>& song() {
   static std::vector<uint8_t> bytes = [] {
     std::string dir = vexil::testing::make_temp_dir("pack_song");
     EXPECT_EQ(build_song(dir.c_str()), 0);
-    return read_bytes(dir + "/groove.xm");
+    return vexil::testing::read_file(dir + "/groove.xm");
   }();
   return bytes;
 }
@@ -234,7 +230,7 @@ TEST(PackSong, BeatsFallOnEveryEighthRowOfTheBrainSection) {
 TEST(PackSong, TwoBuildsGiveTheSameBytes) {
   std::string dir = vexil::testing::make_temp_dir("pack_song_again");
   ASSERT_EQ(build_song(dir.c_str()), 0);
-  EXPECT_EQ(read_bytes(dir + "/groove.xm"), song());
+  EXPECT_EQ(vexil::testing::read_file(dir + "/groove.xm"), song());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/page.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
+#include "support/render_state.h"
 #include "support/triangle_walk_model.h"
 
 namespace vexil {
@@ -166,29 +167,17 @@ class ReviewLit : public ::testing::Test {
   std::vector<float> depth_code = std::vector<float>(PAGE_BYTES);
   std::vector<float> depth_model = std::vector<float>(PAGE_BYTES);
   std::vector<uint8_t> saved_table = std::vector<uint8_t>(LIGHT_TABLE_BYTES);
-  float* saved_zbuffer = nullptr;
-  int32_t saved_bytes = 0;
-  int32_t saved_clip[4] = {};
-
   void SetUp() override {
     std::memcpy(saved_table.data(), light_table, LIGHT_TABLE_BYTES);
-    saved_zbuffer = zbuffer;
-    saved_bytes = zbuffer_bytes;
-    saved_clip[0] = clip_left, saved_clip[1] = clip_right, saved_clip[2] = clip_top,
-    saved_clip[3] = clip_bottom;
     std::mt19937 gen(77);
     for (int i = 0; i < 65536; ++i) light_table[i] = static_cast<uint8_t>(gen());
+    testing::draw_against(depth_code.data());
     std::memset(depth_code.data(), 0xFF, PAGE_BYTES * 4);
     std::memset(depth_model.data(), 0xFF, PAGE_BYTES * 4);
-    zbuffer = depth_code.data();
-    zbuffer_bytes = PAGE_BYTES * 4;
   }
   void TearDown() override {
     std::memcpy(light_table, saved_table.data(), LIGHT_TABLE_BYTES);
-    zbuffer = saved_zbuffer;
-    zbuffer_bytes = saved_bytes;
-    clip_left = saved_clip[0], clip_right = saved_clip[1], clip_top = saved_clip[2],
-    clip_bottom = saved_clip[3];
+    testing::clip_to_page();
   }
 };
 

@@ -10,6 +10,7 @@
 #include "render/fill.h"
 #include "render/pipeline.h"
 #include "support/frames.h"
+#include "support/render_state.h"
 #include "support/triangle_walk_model.h"
 
 namespace vexil {
@@ -94,28 +95,8 @@ class ReviewFill : public ::testing::Test {
  protected:
   std::vector<uint8_t> page = std::vector<uint8_t>(PAGE_BYTES, 0);
   std::vector<float> zstore = std::vector<float>(PAGE_BYTES, 0.0f);
-  float* saved_zbuffer = nullptr;
-  int32_t saved_bytes = 0;
-  int32_t saved_clip[4] = {};
-
-  void SetUp() override {
-    saved_zbuffer = zbuffer;
-    saved_bytes = zbuffer_bytes;
-    saved_clip[0] = clip_left;
-    saved_clip[1] = clip_right;
-    saved_clip[2] = clip_top;
-    saved_clip[3] = clip_bottom;
-    zbuffer = zstore.data();
-    zbuffer_bytes = PAGE_BYTES * 4;
-  }
-  void TearDown() override {
-    zbuffer = saved_zbuffer;
-    zbuffer_bytes = saved_bytes;
-    clip_left = saved_clip[0];
-    clip_right = saved_clip[1];
-    clip_top = saved_clip[2];
-    clip_bottom = saved_clip[3];
-  }
+  void SetUp() override { testing::draw_against(zstore.data()); }
+  void TearDown() override { testing::clip_to_page(); }
 
   void start(RefPage* ref) {
     std::fill(page.begin(), page.end(), 0);
