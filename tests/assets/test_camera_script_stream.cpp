@@ -1,4 +1,4 @@
-// Review of the camera script reader against the C stream it stands for: random scripts read by fgets and feof from a real file.
+// The camera script reader against the C stream it stands for: random scripts read by fgets and feof from a real file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,8 +106,8 @@ std::string random_line(Lcg* g) {
   return line;
 }
 
-TEST(ReviewCamera, RandomScriptsReadAsTheStdioStreamReadsThem) {
-  const std::string dir = testing::make_temp_dir("review_camera");
+TEST(CameraScriptStream, RandomScriptsReadAsTheStdioStreamReadsThem) {
+  const std::string dir = testing::make_temp_dir("camera_stream");
   Lcg g{77};
   int loaded = 0;
   for (int round = 0; round < 300; ++round) {

@@ -27,7 +27,7 @@ namespace {
 class FolderInPlaceOfAFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = vexil::testing::make_temp_dir("review-folder");
+    dir_ = vexil::testing::make_temp_dir("folder-in-place");
     set_data_dir(dir_.c_str());
     for (const char* sub : {"/images", "/chunks", "/meshes"}) ::mkdir((dir_ + sub).c_str(), 0755);
     saved_log_ = opt_log;
@@ -93,7 +93,7 @@ TEST_F(FolderInPlaceOfAFile, TheSongIsAFileError) {
 class HugeFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = vexil::testing::make_temp_dir("review-huge");
+    dir_ = vexil::testing::make_temp_dir("huge-file");
     set_data_dir(dir_.c_str());
     saved_log_ = opt_log;
     opt_log = 0;

@@ -1,4 +1,4 @@
-// Review of the thirteen mesh loaders against their load steps written out, on random files of several objects.
+// The thirteen mesh loaders against their load steps written out, on random files of several objects.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,7 +113,7 @@ std::vector<RawObject> random_objects(testing::Lcg* g) {
   return objects;
 }
 
-TEST(ReviewMesh, EveryFileRowLoadsRandomObjectsAsItsStepsSay) {
+TEST(MeshRandomFiles, EveryFileRowLoadsRandomObjectsAsItsStepsSay) {
   const int saved_log = opt_log;
   opt_log = 0;
   testing::Lcg g{5};

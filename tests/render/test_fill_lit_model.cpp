@@ -162,7 +162,7 @@ void model_warp_grid(float phase, int32_t gu[9][9], int32_t gv[9][9], uint8_t* d
 
 // ---- fixtures -------------------------------------------------------------
 
-class ReviewLit : public ::testing::Test {
+class LitFillModel : public ::testing::Test {
  protected:
   std::vector<float> depth_code = std::vector<float>(PAGE_BYTES);
   std::vector<float> depth_model = std::vector<float>(PAGE_BYTES);
@@ -196,7 +196,7 @@ int first_depth_difference(const float* a, const float* b, int n) {
 // Random triangles of every size, partly off the page, over one another,
 // under clip rectangles that cut any side, on both texture widths the
 // scenes pass: page and depth buffer equal the model's after every one.
-TEST_F(ReviewLit, LitTrianglesMatchTheRowByRowModel) {
+TEST_F(LitFillModel, LitTrianglesMatchTheRowByRowModel) {
   std::mt19937 gen(2024);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
   struct Clip {
@@ -244,7 +244,7 @@ TEST_F(ReviewLit, LitTrianglesMatchTheRowByRowModel) {
 }
 
 // Spans called on their own, the ends given either way round and off the page.
-TEST_F(ReviewLit, LitSpansMatchTheModel) {
+TEST_F(LitFillModel, LitSpansMatchTheModel) {
   std::mt19937 gen(99);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
   std::vector<uint8_t> texture(65536);
@@ -273,7 +273,7 @@ TEST_F(ReviewLit, LitSpansMatchTheModel) {
 // cap of 320 and 200 on the 320-wide page, light-table column 255), at
 // several lengths and with the left end cut off by the clip: each equals the
 // model, so the spans read unclamped only where no clamp could change a texel.
-TEST_F(ReviewLit, SpansWithEndsOnTheUnclampedBoundsMatchTheModel) {
+TEST_F(LitFillModel, SpansWithEndsOnTheUnclampedBoundsMatchTheModel) {
   struct Bounds {
     int width, last_u, last_v;
   };
@@ -322,7 +322,7 @@ TEST_F(ReviewLit, SpansWithEndsOnTheUnclampedBoundsMatchTheModel) {
 // 32-bit count holds: the count wraps round and so do the steps. The pixels
 // on the page then follow the 32-bit arithmetic of the span, texel by texel
 // clamped, and no read leaves a texture allocated to its exact size.
-TEST_F(ReviewLit, SpansWhosePixelCountWrapsReadInsideTheTexture) {
+TEST_F(LitFillModel, SpansWhosePixelCountWrapsReadInsideTheTexture) {
   auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
   // Truncating division; INT_MIN / -1 wraps round to INT_MIN.
   auto divide = [](int32_t a, int32_t n) {
@@ -368,7 +368,7 @@ TEST_F(ReviewLit, SpansWhosePixelCountWrapsReadInsideTheTexture) {
 
 // Random paint-under triangles over a page with holes of 0, and a texture
 // with zero texels: the page equals the model's after every triangle.
-TEST(ReviewUnder, TrianglesMatchTheRowByRowModel) {
+TEST(UnderFillModel, TrianglesMatchTheRowByRowModel) {
   std::mt19937 gen(5);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
   std::vector<uint8_t> texture(65536);
@@ -401,7 +401,7 @@ TEST(ReviewUnder, TrianglesMatchTheRowByRowModel) {
 
 // Forty calls of the grid from its start phase over a picture with holes:
 // each call's grid points, phase and page equal the model's.
-TEST(ReviewWarpGrid, CallsMatchTheModelFromPhase13) {
+TEST(WarpGridModel, CallsMatchTheModelFromPhase13) {
   const float saved_phase = WARP_PHASE;
   std::mt19937 gen(11);
   std::vector<uint8_t> texture(65536);

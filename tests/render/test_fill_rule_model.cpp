@@ -91,7 +91,7 @@ struct Tri {
   int32_t x[3], y[3], z[3], u[3], v[3], s[3];
 };
 
-class ReviewFill : public ::testing::Test {
+class FillRuleModel : public ::testing::Test {
  protected:
   std::vector<uint8_t> page = std::vector<uint8_t>(PAGE_BYTES, 0);
   std::vector<float> zstore = std::vector<float>(PAGE_BYTES, 0.0f);
@@ -166,7 +166,7 @@ void set_clip(const RefClip& c) {
   clip_bottom = c.bottom;
 }
 
-TEST_F(ReviewFill, FlatFillerMatchesTheRuleRowByRow) {
+TEST_F(FillRuleModel, FlatFillerMatchesTheRuleRowByRow) {
   Lcg g{11};
   for (int round = 0; round < 60; ++round) {
     RefPage ref;
@@ -187,7 +187,7 @@ TEST_F(ReviewFill, FlatFillerMatchesTheRuleRowByRow) {
   }
 }
 
-TEST_F(ReviewFill, GouraudFillerMatchesTheRuleRowByRow) {
+TEST_F(FillRuleModel, GouraudFillerMatchesTheRuleRowByRow) {
   Lcg g{22};
   for (int round = 0; round < 60; ++round) {
     RefPage ref;

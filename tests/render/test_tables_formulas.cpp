@@ -1,4 +1,4 @@
-// Review of the start-up tables: every entry recomputed from its formula with the show's inexact constants.
+// The start-up tables: every entry recomputed from its formula with the show's inexact constants.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,7 @@ namespace {
 
 int32_t trunc32(double v) { return static_cast<int32_t>(v); }  // every value here is in range
 
-TEST(ReviewTables, RotationWobbleAndDegreeTablesEntryByEntry) {
+TEST(TableFormulas, RotationWobbleAndDegreeTablesEntryByEntry) {
   make_rotation_tables();
   make_wobble_tables();
   make_degree_tables();
@@ -39,7 +39,7 @@ TEST(ReviewTables, RotationWobbleAndDegreeTablesEntryByEntry) {
 }
 
 // Scale 64 as start-up uses it, and another scale whose quotients differ.
-TEST(ReviewTables, TunnelTablesEveryPixel) {
+TEST(TableFormulas, TunnelTablesEveryPixel) {
   for (int scale : {64, 5}) {
     std::vector<uint8_t> angle(64000), depth(64000);
     std::vector<float> radius(64000);
@@ -56,7 +56,7 @@ TEST(ReviewTables, TunnelTablesEveryPixel) {
 }
 
 // The step is the product of two single-precision factors, in double.
-TEST(ReviewTables, FineAndSecantTablesEntryByEntry) {
+TEST(TableFormulas, FineAndSecantTablesEntryByEntry) {
   make_view_tables();
   const double step = static_cast<double>(0.28125f) * static_cast<double>(0.0174533f);
   for (int i = 0; i < 1280; ++i) {
@@ -71,7 +71,7 @@ TEST(ReviewTables, FineAndSecantTablesEntryByEntry) {
 }
 
 // From a fresh generator: 200 flicker draws, then 50 discarded, 250 in all.
-TEST(ReviewTables, FlickerTakesTheFirst200DrawsAndTheDiscardTheNext50) {
+TEST(TableFormulas, FlickerTakesTheFirst200DrawsAndTheDiscardTheNext50) {
   const uint32_t saved = demo_rand_state;
   demo_rand_state = 1;
   testing::RandReplay replay{1};

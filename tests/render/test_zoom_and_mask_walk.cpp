@@ -37,7 +37,7 @@ void zoom_walk(const uint8_t* source, uint8_t* dest, int index, int cx, int cy, 
     }
 }
 
-TEST(ReviewZoom, EveryIndexAndPlacementMatchesThePerPixelWalk) {
+TEST(ZoomWalk, EveryIndexAndPlacementMatchesThePerPixelWalk) {
   make_degree_tables();
   const std::vector<uint8_t> picture = noise(64000, 3, 7);
   const std::vector<uint8_t> background = noise(64000, 4, 1000);
@@ -74,7 +74,7 @@ void mask_walk(uint8_t* dest, int y, int x, const uint8_t* mask, int w, int h, i
       }
 }
 
-TEST(ReviewMaskDarken, PlacementsAndWidthsMatchThePerPixelWalk) {
+TEST(MaskDarkenWalk, PlacementsAndWidthsMatchThePerPixelWalk) {
   std::mt19937 rng(11);
   for (int i = 0; i < 65536; ++i) light_table[i] = static_cast<uint8_t>(rng());
   const std::vector<uint8_t> mask = noise(180 * 320, 5, 3);

@@ -63,7 +63,9 @@ TEST_F(BrainScene, BeatRowsFlashColourZeroRedOverTheFadeIn) {
   // The first two frames are black but for the flashes.
   Palette second = testing::palette_of(test_frame_dac(2));
   second[0] = second[1] = second[2] = 0;
-  if (testing::flicker_of_frame(start, 2) < 30) EXPECT_EQ(second, testing::filled_palette(0));
+  if (testing::flicker_of_frame(start, 2) < 30) {
+    EXPECT_EQ(second, testing::filled_palette(0));
+  }
   // The scene ends on white, and leaves the fade at 31/32.
   EXPECT_EQ(testing::palette_of(vga_dac), testing::filled_palette(63));
   EXPECT_EQ(testing::palette_of(palette_work), testing::scaled(target, 31));

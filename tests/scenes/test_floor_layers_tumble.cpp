@@ -25,7 +25,7 @@ namespace {
 using Page = std::vector<uint8_t>;
 
 // The tables the kernels read, and a depth buffer for the fillers.
-class LateKernels : public ::testing::Test {
+class FloorLayerTumbleKernels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     make_rotation_tables();
@@ -67,7 +67,7 @@ Page floor_page(int32_t view, const Page& tile, const Page& shade, int32_t camer
   return page;
 }
 
-TEST_F(LateKernels, FloorRowsSampleTheirDistanceAlongTheViewAndMirrorAboveTheHorizon) {
+TEST_F(FloorLayerTumbleKernels, FloorRowsSampleTheirDistanceAlongTheViewAndMirrorAboveTheHorizon) {
   light_table_picks(true);
   Page shade(PAGE_BYTES, 0);
   const Page columns = tile_of(true);
@@ -103,7 +103,7 @@ TEST_F(LateKernels, FloorRowsSampleTheirDistanceAlongTheViewAndMirrorAboveTheHor
   EXPECT_EQ(px[199 * 320], 1091 & 63);
 }
 
-TEST_F(LateKernels, FloorShadeMapRowsShadeTheirOwnRowAndItsMirror) {
+TEST_F(FloorLayerTumbleKernels, FloorShadeMapRowsShadeTheirOwnRowAndItsMirror) {
   light_table_picks(false);
   Page shade(PAGE_BYTES);
   for (int i = 0; i < PAGE_BYTES; ++i) shade[i] = static_cast<uint8_t>((i * 7) % 251);
@@ -115,7 +115,7 @@ TEST_F(LateKernels, FloorShadeMapRowsShadeTheirOwnRowAndItsMirror) {
     }
 }
 
-TEST_F(LateKernels, FloorViewIndex1280IsTheSameDirectionAs0) {
+TEST_F(FloorLayerTumbleKernels, FloorViewIndex1280IsTheSameDirectionAs0) {
   light_table_picks(true);
   Page shade(PAGE_BYTES, 0);
   const Page tile = tile_of(true);
@@ -128,7 +128,7 @@ TEST_F(LateKernels, FloorViewIndex1280IsTheSameDirectionAs0) {
   EXPECT_EQ(floor_page(-3, tile, shade), floor_page(1277, tile, shade));
 }
 
-TEST_F(LateKernels, FloorTileRepeatsEvery64Units) {
+TEST_F(FloorLayerTumbleKernels, FloorTileRepeatsEvery64Units) {
   light_table_picks(true);
   Page shade(PAGE_BYTES, 0);
   const Page tile = tile_of(true);
@@ -144,7 +144,7 @@ TEST_F(LateKernels, FloorTileRepeatsEvery64Units) {
 
 // ---- tunnel_left_keyed ----------------------------------------------------
 
-TEST_F(LateKernels, TunnelFillsOnlyKeyPixelsOfTheLeftHalf) {
+TEST_F(FloorLayerTumbleKernels, TunnelFillsOnlyKeyPixelsOfTheLeftHalf) {
   Page angle(PAGE_BYTES), depth(PAGE_BYTES), texture(65536), page(PAGE_BYTES);
   for (int i = 0; i < PAGE_BYTES; ++i) {
     angle[i] = static_cast<uint8_t>(i * 3);
@@ -205,7 +205,7 @@ const LayerCase LAYER_CASES[] = {
     {32768, 99999, 5, 131}, {12345, 678, 0, 17},   {32768, 0, 256, 255},
 };
 
-TEST_F(LateKernels, FillZeroWritesTheSteppedTexelOnlyIntoZeroPixels) {
+TEST_F(FloorLayerTumbleKernels, FillZeroWritesTheSteppedTexelOnlyIntoZeroPixels) {
   const Page texture = numbered_texture();
   const Page before = holed_page();
   for (const LayerCase& k : LAYER_CASES) {
@@ -220,7 +220,7 @@ TEST_F(LateKernels, FillZeroWritesTheSteppedTexelOnlyIntoZeroPixels) {
   }
 }
 
-TEST_F(LateKernels, BlendMaskedCombinesThroughTheLightTableWhereTheMaskIsZero) {
+TEST_F(FloorLayerTumbleKernels, BlendMaskedCombinesThroughTheLightTableWhereTheMaskIsZero) {
   for (int a = 0; a < 256; ++a)
     for (int b = 0; b < 256; ++b) light_table[a * 256 + b] = static_cast<uint8_t>(a ^ (b * 3));
   const Page texture = numbered_texture();
@@ -245,7 +245,7 @@ TEST_F(LateKernels, BlendMaskedCombinesThroughTheLightTableWhereTheMaskIsZero) {
 // copied, the first layer filled into its zeros, the second blended where
 // the picture is 0, for every pair of the cases (texel 0 in the first
 // texture included, which the blend must still read as 0).
-TEST_F(LateKernels, TwoLayersInOnePassGiveTheFillThenTheBlend) {
+TEST_F(FloorLayerTumbleKernels, TwoLayersInOnePassGiveTheFillThenTheBlend) {
   for (int a = 0; a < 256; ++a)
     for (int b = 0; b < 256; ++b) light_table[a * 256 + b] = static_cast<uint8_t>(a * 7 + b * 13 + 1);
   Page texture_1 = numbered_texture();
@@ -268,7 +268,7 @@ TEST_F(LateKernels, TwoLayersInOnePassGiveTheFillThenTheBlend) {
     }
 }
 
-TEST_F(LateKernels, ZoomZeroIsOneTexelAndZoom256AtAngle0StepsATexelAPixel) {
+TEST_F(FloorLayerTumbleKernels, ZoomZeroIsOneTexelAndZoom256AtAngle0StepsATexelAPixel) {
   Page texture(65536);
   for (int r = 0; r < 256; ++r)
     for (int c = 0; c < 256; ++c) texture[r * 256 + c] = static_cast<uint8_t>(r);  // the row, u
@@ -307,7 +307,7 @@ Vertex corner(float sx, float sy, float depth) {
   return v;
 }
 
-TEST_F(LateKernels, ViewDirectionOfTheScreenCentreIsTexel127And127) {
+TEST_F(FloorLayerTumbleKernels, ViewDirectionOfTheScreenCentreIsTexel127And127) {
   Page texture(65536, 3);
   texture[127 * 256 + 127] = 200;
   Page page(PAGE_BYTES, 9);
@@ -332,7 +332,7 @@ TEST_F(LateKernels, ViewDirectionOfTheScreenCentreIsTexel127And127) {
   EXPECT_GT(drawn, 1000);
 }
 
-TEST_F(LateKernels, ViewDirectionFacesFollowTheirSenseAndSkipCollinearCorners) {
+TEST_F(FloorLayerTumbleKernels, ViewDirectionFacesFollowTheirSenseAndSkipCollinearCorners) {
   Page texture(65536, 77);
   struct Case {
     Vertex a, b, c;
@@ -362,7 +362,7 @@ TEST_F(LateKernels, ViewDirectionFacesFollowTheirSenseAndSkipCollinearCorners) {
 
 // ---- tumbling objects -----------------------------------------------------
 
-TEST_F(LateKernels, TumbleScalesBeforeTurningAndMapsTheNormals) {
+TEST_F(FloorLayerTumbleKernels, TumbleScalesBeforeTurningAndMapsTheNormals) {
   Vertex verts[2] = {};
   verts[0].x = 10;
   verts[0].y = -20;
@@ -393,7 +393,7 @@ TEST_F(LateKernels, TumbleScalesBeforeTurningAndMapsTheNormals) {
   EXPECT_NEAR(verts[0].depth, -10.0f, 1e-5);
 }
 
-TEST_F(LateKernels, TumbleAnglesStepThenWrapStoredValues) {
+TEST_F(FloorLayerTumbleKernels, TumbleAnglesStepThenWrapStoredValues) {
   TumbleAngles a{6.25f, 1.0f, 6.26f, 0.0f, 6.27f, 3.0f};
   const TumbleAngles steps{0.03f, 0.06f, 0.05f, 0.07f, 0.04f, 0.04f};
   advance_tumble_angles(&a, &steps);

@@ -43,7 +43,7 @@ void model_rotozoom_keyed(const uint8_t* source, uint8_t* dest, uint8_t key, int
     }
 }
 
-TEST(ReviewRotozoomKeyed, MatchesTheModelForAnyAngleZoomAndHalfSizes) {
+TEST(RotozoomKeyedModel, MatchesTheModelForAnyAngleZoomAndHalfSizes) {
   ensure_tables();
   std::mt19937 gen(31);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
@@ -102,7 +102,7 @@ void model_floor(int cam_x, int cam_z, int c, int d, int e, const uint8_t* tile,
   }
 }
 
-TEST(ReviewFloorMirror, MatchesTheModelAtEveryViewIndexTheSceneUses) {
+TEST(FloorMirrorModel, MatchesTheModelAtEveryViewIndexTheSceneUses) {
   ensure_tables();
   std::vector<uint8_t> saved(LIGHT_TABLE_BYTES);
   std::memcpy(saved.data(), light_table, LIGHT_TABLE_BYTES);
