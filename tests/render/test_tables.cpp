@@ -149,15 +149,13 @@ TEST(FlickerTable, FirstDrawsOfTheRun) {
   make_flicker_table();
   const int32_t first[] = {21, 29, 16, 26, 26, 26, 17, 26, 19, 21};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(flicker_table[i], first[i]) << i;
-  for (int i = 0; i < 200; ++i) {
-    EXPECT_GE(flicker_table[i], 15) << i;
-    EXPECT_LE(flicker_table[i], 30) << i;
-  }
+  // Every entry is one draw taken to 15..30, in the order drawn.
+  testing::RandReplay replay{1};
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(flicker_table[i], replay.next() % 16 + 15) << i;
+  // The next 50 draws are thrown away: 250 in all.
   discard_random_draws();
   EXPECT_EQ(demo_rand_draws - draws_before, 250u);
-  // The generator has moved on by exactly 250 steps of its recurrence.
-  testing::RandReplay replay{1};
-  for (int i = 0; i < 250; ++i) replay.next();
+  for (int i = 0; i < 50; ++i) replay.next();
   EXPECT_EQ(demo_rand_state, replay.state);
 }
 

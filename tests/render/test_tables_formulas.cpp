@@ -6,9 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/rand.h"
 #include "effects/tables.h"
-#include "support/frames.h"
 
 namespace vexil {
 namespace {
@@ -70,19 +68,7 @@ TEST(TableFormulas, FineAndSecantTablesEntryByEntry) {
   }
 }
 
-// From a fresh generator: 200 flicker draws, then 50 discarded, 250 in all.
-TEST(TableFormulas, FlickerTakesTheFirst200DrawsAndTheDiscardTheNext50) {
-  const uint32_t saved = demo_rand_state;
-  demo_rand_state = 1;
-  testing::RandReplay replay{1};
-  auto next = [&replay] { return replay.next(); };
-  make_flicker_table();
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(flicker_table[i], next() % 16 + 15) << i;
-  discard_random_draws();
-  for (int i = 0; i < 50; ++i) next();
-  EXPECT_EQ(demo_rand_state, replay.state);
-  demo_rand_state = saved;
-}
+// The flicker table and the draws after it: FlickerTable.FirstDrawsOfTheRun (test_tables.cpp).
 
 }  // namespace
 }  // namespace vexil
