@@ -169,5 +169,42 @@ TEST_F(FeedbackBlobScene, AFaceReadsWhatAnEarlierFaceOfTheSamePassWrote) {
   }
 }
 
+// The caption is drawn last, whole, at (5, 145) moved up and left by 0 to 9
+// pixels each frame: on every shown page some such place holds every opaque
+// pixel of the caption, and the place changes from frame to frame.
+TEST_F(FeedbackBlobScene, TheCaptionLiesWholeInsideItsShakeRectangleOnEveryFrame) {
+  SongTimeline t;
+  t.hold(18, 60);
+  t.hold(20, 2);
+  t.install();
+  ASSERT_TRUE(testing::run_scene(scene_feedback_blob));
+  ASSERT_GE(test_frame_count(), 60);
+  constexpr int W = 160, H = 50, LEFT = 5, TOP = 145;
+  const uint8_t* caption = scratch_buf_b;
+  int opaque = 0;
+  for (int i = 0; i < W * H; ++i) opaque += caption[i] != 0;
+  ASSERT_GT(opaque, 100) << "the caption picture is loaded";
+  auto lies_at = [&](const uint8_t* page, int left, int top) {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int px = left + x, py = top + y;
+        if (caption[y * W + x] == 0 || px < 0 || px >= SCREEN_W || py >= SCREEN_H) continue;
+        if (page[py * SCREEN_W + px] != caption[y * W + x]) return false;
+      }
+    return true;
+  };
+  std::vector<int> places;
+  for (int n = 0; n < test_frame_count(); ++n) {
+    int place = -1;
+    for (int d = 0; d < 100 && place < 0; ++d)
+      if (lies_at(test_frame_page(n), LEFT - d % 10, TOP - d / 10)) place = d;
+    ASSERT_GE(place, 0) << "frame " << n + 1 << ": the caption is not whole at any place of its rectangle";
+    places.push_back(place);
+  }
+  int moves = 0;
+  for (size_t n = 1; n < places.size(); ++n) moves += places[n] != places[n - 1];
+  EXPECT_GT(moves, static_cast<int>(places.size()) / 2) << "the caption shakes";
+}
+
 }  // namespace
 }  // namespace vexil
