@@ -56,7 +56,7 @@ void need(const std::vector<std::string>& names) {
 class ShowTrace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!std::filesystem::exists(pack_dir() + "/groove.xm") || !pack_has_pictures_and_meshes()) {
+    if (!pack_is_whole()) {
       g_runs.skip = "the data pack has no song, pictures or meshes yet";
       return;
     }

@@ -20,10 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool pack_ready() { return fs::exists(pack_dir() + "/groove.xm") && pack_has_pictures_and_meshes(); }
-
 #define NEED_PACK() \
-  if (!pack_ready()) GTEST_SKIP() << "the data pack has no song, pictures or meshes yet"
+  if (!pack_is_whole()) GTEST_SKIP() << "the data pack has no song, pictures or meshes yet"
 
 // Standard output and standard error together, and the exit code.
 struct Shell {

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 TEST(ShowWindow, SceneThirteenGoesLiveOnTheFullRunsTickAndF12WritesTwoScreenshots) {
-  if (!fs::exists(pack_dir() + "/groove.xm") || !pack_has_pictures_and_meshes()) GTEST_SKIP() << "no data pack yet";
+  if (!pack_is_whole()) GTEST_SKIP() << "no data pack yet";
   if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
   std::string dir = make_temp_dir("show-window");
   std::vector<RunResult> headless = run_shows_side_by_side({{"-headless", "-scene", "13", "-trace", dir + "/headless.jsonl"}});

@@ -103,6 +103,9 @@ inline bool pack_has_pictures_and_meshes() {
          std::filesystem::exists(pack_dir() + "/chunks");
 }
 
+// The whole pack as the show plays it: song, pictures and meshes.
+inline bool pack_is_whole() { return std::filesystem::exists(pack_dir() + "/groove.xm") && pack_has_pictures_and_meshes(); }
+
 // A song that runs through positions 0 to 40 quickly: 64 rows at speed 1
 // and 255 BPM (about 0.63 s a position), so every position and row a scene
 // waits for comes, in about half a minute of show time.
