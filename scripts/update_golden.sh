@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates tests/golden/ from the headless run of the data pack: show.txt (per scene: ticks, song,
-# a digest of its trace lines; one chosen tick per scene) and a 320x200 PNG of each chosen tick.
+# a digest of its trace lines; one chosen tick per scene), ticks.bin (every tick's 8-byte digest, so a
+# failing run names its first changed tick) and a 320x200 PNG of each chosen tick.
 # Run it on purpose only, when a change of the show is meant, and commit the result with the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,9 +10,9 @@ BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-4}"
 bash scripts/setup.sh
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" --target vexil data_pack test_show_trace -j"$JOBS"
+cmake --build "$BUILD_DIR" --target vexil data_pack test_golden_run -j"$JOBS"
 
-VEXIL_UPDATE_GOLDEN=1 "$BUILD_DIR/tests/test_show_trace" --gtest_filter=ShowTrace.MatchesTheGoldenRun >/dev/null
+VEXIL_UPDATE_GOLDEN=1 "$BUILD_DIR/tests/test_golden_run" --gtest_filter=ShowTrace.MatchesTheGoldenRun >/dev/null
 
 # The chosen ticks as a person sees them: frame N of a recording is tick N of the trace.
 frames="$(mktemp -d)"

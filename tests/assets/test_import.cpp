@@ -15,7 +15,7 @@
 #include "assets/mesh.h"
 #include "assets/slots.h"
 #include "support/paths.h"
-#include "test_spine_run.h"
+#include "support/show_process.h"
 
 namespace vexil::testing {
 namespace {
