@@ -19,8 +19,8 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j8) || return 1
 }
 
-run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=Release || status=1
-run_suite "${ASAN_BUILD_DIR:-build-asan}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXIL_SANITIZE=ON || status=1
+run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=Release -DVEXIL_WERROR=ON || status=1
+run_suite "${ASAN_BUILD_DIR:-build-asan}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXIL_SANITIZE=ON -DVEXIL_WERROR=ON || status=1
 
 if [ "$status" -ne 0 ]; then
   echo "test: FAILED" >&2

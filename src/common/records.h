@@ -1,4 +1,4 @@
-// Mesh and camera records shared by the loaders, the pipeline and the scenes.
+// The records of meshes and camera flights that readers, renderer and scenes share.
 #pragma once
 
 #include <cstdint>

@@ -114,9 +114,8 @@ bool find_in_path(const char* name) {
   while (start <= all.size()) {
     size_t end = all.find(':', start);
     if (end == std::string::npos) end = all.size();
-    std::string dir = all.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + name;
+    // An empty entry is the current directory.
+    std::string candidate = (end > start ? all.substr(start, end - start) : std::string(".")) + "/" + name;
     if (::access(candidate.c_str(), X_OK) == 0) return true;
     start = end + 1;
   }
