@@ -1,0 +1,112 @@
+// The -safe view: where a frame would flash once too often, its colours go only part of the way.
+#include "outputs/safe_view.h"
+
+#include <cstring>
+
+#include "common/page.h"
+#include "outputs/flash.h"
+
+namespace vexil {
+
+namespace {
+
+FlashCounter g_counter;  // the presented frames, walked as the analysis walks them
+bool g_started = false;
+uint8_t g_shown[PALETTE_BYTES];
+int64_t g_held = 0;
+
+bool passes(const uint8_t* page, const DacLook& look) {
+  RegionStates states;
+  region_states(page, look, &states);
+  int over = 0, red_over = 0;
+  flash_try(g_counter, states, FLASH_LIMIT, &over, &red_over);
+  return over < FLASH_QUARTER && red_over < FLASH_QUARTER;
+}
+
+uint8_t to_dac6(double linear) {
+  int v8 = linear_to_srgb8(static_cast<float>(linear));
+  return static_cast<uint8_t>((v8 * 63 + 127) / 255);
+}
+
+}  // namespace
+
+void safe_view_reset() {
+  flash_reset(&g_counter);
+  g_started = true;
+  g_held = 0;
+}
+
+int64_t safe_view_held_ticks() { return g_held; }
+
+const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
+  if (!g_started) safe_view_reset();
+  DacLook look;
+  dac_look(dac, &look);
+  flash_begin(&g_counter);
+  std::memcpy(g_shown, dac, PALETTE_BYTES);
+  if (passes(page, look)) {
+    flash_commit(&g_counter, page, look, nullptr);
+    return g_shown;
+  }
+  ++g_held;
+  // The regions that would make one transition too many: every colour in
+  // them starts from what its pixels there showed (their mean linear
+  // light) and goes towards the colour asked for only as far as keeps the
+  // second within the limit. Colours elsewhere pass as they are.
+  RegionStates states;
+  region_states(page, look, &states);
+  const int edge = 2 * FLASH_LIMIT;
+  double prev[256][3] = {};
+  int pixels[256] = {};
+  for (int r = 0; r < FLASH_REGIONS; ++r) {
+    const RegionWalk& lw = g_counter.luma[r];
+    const RegionWalk& rw = g_counter.red[r];
+    bool risk = (g_counter.luma_count[r] >= edge && luma_transition(states.luma[r], lw)) ||
+                (g_counter.red_count[r] >= edge && red_swing(states.red[r], rw) &&
+                 (states.saturated[r] | rw.saturated) != 0);
+    if (!risk) continue;
+    int x0 = (r % FLASH_REGIONS_X) * FLASH_REGION, y0 = (r / FLASH_REGIONS_X) * FLASH_REGION;
+    for (int y = y0; y < y0 + FLASH_REGION; ++y) {
+      for (int x = x0; x < x0 + FLASH_REGION; ++x) {
+        int i = y * SCREEN_W + x;
+        uint8_t c = page[i];
+        // The colour this pixel showed, as the DAC's three 6-bit levels.
+        uint32_t k = g_counter.key[g_counter.page[i]];
+        prev[c][0] += dac6_to_linear((k >> 12) & 63);
+        prev[c][1] += dac6_to_linear((k >> 6) & 63);
+        prev[c][2] += dac6_to_linear(k & 63);
+        ++pixels[c];
+      }
+    }
+  }
+  for (int c = 0; c < 256; ++c)
+    if (pixels[c] > 0)
+      for (int j = 0; j < 3; ++j) prev[c][j] /= pixels[c];
+  // The largest share of the way that passes, halved down to a 256th;
+  // when none does, the colours stay where their pixels were.
+  DacLook held;
+  auto make = [&](double t) {
+    for (int c = 0; c < 256; ++c) {
+      if (pixels[c] == 0) continue;
+      for (int j = 0; j < 3; ++j) {
+        double aim = static_cast<double>(look.linear[c][j]) / LUMA_ONE;
+        g_shown[c * 3 + j] = to_dac6(prev[c][j] + t * (aim - prev[c][j]));
+      }
+    }
+    dac_look(g_shown, &held);
+  };
+  double lo = 0.0, hi = 1.0;
+  for (int step = 0; step < 8; ++step) {
+    double mid = (lo + hi) / 2;
+    make(mid);
+    if (passes(page, held))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  make(lo);
+  flash_commit(&g_counter, page, held, nullptr);
+  return g_shown;
+}
+
+}  // namespace vexil
