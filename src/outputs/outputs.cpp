@@ -8,6 +8,7 @@
 #include "outputs/capture.h"
 #include "show/options.h"
 #include "outputs/progress.h"
+#include "outputs/safe_view.h"
 #include "outputs/trace.h"
 #include "platform/platform.h"
 #include "scenes/scenes.h"
@@ -32,7 +33,8 @@ int g_first_scene = 1;
 // frame N of a recording and the song's N-th 17045 timer clocks go together.
 void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
   trace_tick(tick, page, dac);
-  capture_video_tick(page, dac);
+  // What the window would present: under -safe, the held-back DAC.
+  capture_video_tick(page, platform_presented_dac());
   progress_tick(tick);
 }
 
@@ -74,6 +76,10 @@ void check_port_options() {
     // The encoder's yuv420p halves the colour planes both ways.
     if (g_record_width % 2 != 0 || g_record_height % 2 != 0)
       refuse("a video needs an even width and height, not %s", opt_record_size.c_str());
+  }
+  if (opt_safe != 0) {
+    safe_view_reset();
+    platform_set_present_filter(safe_view_present);
   }
   if (!opt_trace.empty() && !trace_open(opt_trace.c_str()))
     refuse("cannot create the trace file %s", opt_trace.c_str());

@@ -2,6 +2,8 @@
 #include "outputs/safe_view.h"
 
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 #include "common/page.h"
 #include "outputs/flash.h"
@@ -14,13 +16,21 @@ FlashCounter g_counter;  // the presented frames, walked as the analysis walks t
 bool g_started = false;
 uint8_t g_shown[PALETTE_BYTES];
 int64_t g_held = 0;
+int64_t g_missed = 0;
+
+// The view holds the colours to one flash a second less than the limit,
+// over half the area: a page that changes by itself (something moving
+// across the regions, which no colour can hold) then still has room for
+// a flash before the limit.
+constexpr int SAFE_LIMIT = FLASH_LIMIT - 1;
+constexpr int SAFE_OVER = FLASH_QUARTER / 2;
 
 bool passes(const uint8_t* page, const DacLook& look) {
   RegionStates states;
   region_states(page, look, &states);
   int over = 0, red_over = 0;
-  flash_try(g_counter, states, FLASH_LIMIT, &over, &red_over);
-  return over < FLASH_QUARTER && red_over < FLASH_QUARTER;
+  flash_try(g_counter, states, SAFE_LIMIT, &over, &red_over);
+  return over < SAFE_OVER && red_over < SAFE_OVER;
 }
 
 uint8_t to_dac6(double linear) {
@@ -34,9 +44,11 @@ void safe_view_reset() {
   flash_reset(&g_counter);
   g_started = true;
   g_held = 0;
+  g_missed = 0;
 }
 
 int64_t safe_view_held_ticks() { return g_held; }
+int64_t safe_view_missed_ticks() { return g_missed; }
 
 const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
   if (!g_started) safe_view_reset();
@@ -49,22 +61,15 @@ const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
     return g_shown;
   }
   ++g_held;
-  // The regions that would make one transition too many: every colour in
-  // them starts from what its pixels there showed (their mean linear
+  // The regions one transition short of too many: every colour in them
+  // starts from what its pixels there showed (their mean linear
   // light) and goes towards the colour asked for only as far as keeps the
   // second within the limit. Colours elsewhere pass as they are.
-  RegionStates states;
-  region_states(page, look, &states);
-  const int edge = 2 * FLASH_LIMIT;
+  const int edge = 2 * SAFE_LIMIT;
   double prev[256][3] = {};
   int pixels[256] = {};
   for (int r = 0; r < FLASH_REGIONS; ++r) {
-    const RegionWalk& lw = g_counter.luma[r];
-    const RegionWalk& rw = g_counter.red[r];
-    bool risk = (g_counter.luma_count[r] >= edge && luma_transition(states.luma[r], lw)) ||
-                (g_counter.red_count[r] >= edge && red_swing(states.red[r], rw) &&
-                 (states.saturated[r] | rw.saturated) != 0);
-    if (!risk) continue;
+    if (g_counter.luma_count[r] < edge && g_counter.red_count[r] < edge) continue;
     int x0 = (r % FLASH_REGIONS_X) * FLASH_REGION, y0 = (r / FLASH_REGIONS_X) * FLASH_REGION;
     for (int y = y0; y < y0 + FLASH_REGION; ++y) {
       for (int x = x0; x < x0 + FLASH_REGION; ++x) {
@@ -105,6 +110,7 @@ const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
       hi = mid;
   }
   make(lo);
+  if (lo == 0.0 && !passes(page, held)) ++g_missed;
   flash_commit(&g_counter, page, held, nullptr);
   return g_shown;
 }

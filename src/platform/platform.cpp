@@ -21,6 +21,8 @@ int g_backend = -1;
 TickObserver g_tick_observer = nullptr;
 AudioObserver g_audio_observer = nullptr;
 ExitHook g_exit_hook = nullptr;
+PresentFilter g_present_filter = nullptr;
+const uint8_t* g_presented = nullptr;
 std::atomic<bool> g_fast_forward{false};
 
 std::atomic<int> g_hooked{0};
@@ -107,6 +109,8 @@ void keyboard_hook(bool on) {
 void platform_set_tick_observer(TickObserver observer) { g_tick_observer = observer; }
 void platform_set_audio_observer(AudioObserver observer) { g_audio_observer = observer; }
 void platform_set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
+void platform_set_present_filter(PresentFilter filter) { g_present_filter = filter; }
+const uint8_t* platform_presented_dac() { return g_presented != nullptr ? g_presented : vga_dac; }
 
 void platform_begin_fast_forward() { g_fast_forward.store(true); }
 bool platform_fast_forwarding() { return g_fast_forward.load(); }
@@ -156,12 +160,18 @@ void request_stop() {
 
 void tick_boundary() {
   if (g_fast_forward.load()) return;  // nothing is shown or observed
-  if (screen_is_open()) screen_present(vga_memory, vga_dac);
-  if (g_backend == BACKEND_TEST) test_keep_frame(vga_memory, vga_dac);
   // The real clock also wakes the main flow when the timer changes its rate;
-  // the observer sees each tick once.
+  // the filter and the observer see each tick once.
   static int32_t observed = -1;
   int32_t tick = tick_count.load();
+  g_presented = vga_dac;
+  if (g_present_filter != nullptr) {
+    static const uint8_t* filtered = nullptr;
+    if (tick != observed || filtered == nullptr) filtered = g_present_filter(vga_memory, vga_dac);
+    g_presented = filtered;
+  }
+  if (screen_is_open()) screen_present(vga_memory, g_presented);
+  if (g_backend == BACKEND_TEST) test_keep_frame(vga_memory, vga_dac);
   if (g_tick_observer != nullptr && tick != observed) g_tick_observer(tick, vga_memory, vga_dac);
   observed = tick;
 }

@@ -48,6 +48,15 @@ void timer_remove_callback(TimerCallback callback);
 using TickObserver = void (*)(int32_t tick, const uint8_t* page, const uint8_t* dac);
 void platform_set_tick_observer(TickObserver observer);
 
+// Filter of what is presented (-safe), set once at start-up: called once a
+// tick with the page and DAC about to be shown, it returns the DAC that the
+// window presents instead. The tick observer still gets the show's own DAC;
+// platform_presented_dac() is the one presented (the show's own without a
+// filter).
+using PresentFilter = const uint8_t* (*)(const uint8_t* page, const uint8_t* dac);
+void platform_set_present_filter(PresentFilter filter);
+const uint8_t* platform_presented_dac();
+
 // Observer of the audio rendered on the virtual clock (capture): each tick's
 // samples, interleaved stereo, at platform_audio_rate() frames a second.
 using AudioObserver = void (*)(const int16_t* interleaved_stereo, int frames);

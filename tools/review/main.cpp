@@ -110,6 +110,9 @@ int finish(int code) {
     std::fprintf(stderr, "vexil-review: cannot write %s\n", timeline.c_str());
     return 2;
   }
+  if (g_review.safe)
+    std::fprintf(stderr, "vexil-review: -safe held back %lld ticks, %lld of them past its own margin\n",
+                 static_cast<long long>(safe_view_held_ticks()), static_cast<long long>(safe_view_missed_ticks()));
   std::fprintf(stderr, "vexil-review: %zu ticks; %s and %s; %d threshold%s crossed\n", g_review.ticks.size(),
                report.c_str(), timeline.c_str(), crossed, crossed == 1 ? "" : "s");
   return crossed > 0 ? 1 : 0;

@@ -56,9 +56,15 @@ struct SceneFigures {
 
 SceneFigures figures_of(const Review& review, const ReviewScene& s, const ReviewLimits& limits) {
   SceneFigures f;
-  for (int i = s.first; i <= s.last; ++i) {
+  for (int i = s.first; i <= s.last; ++i) f.mean_luma += review.ticks[static_cast<size_t>(i)].mean_luma;
+  // A second belongs to the scene that holds its middle tick: the seconds
+  // that end in a scene's first half second are mostly the scene before.
+  int half = FLASH_WINDOW_TICKS / 2;
+  int from = s.first == 0 ? 0 : s.first + half;
+  int to = std::min(s.last + half, static_cast<int>(review.ticks.size()) - 1);
+  if (s.number == REVIEW_SCENES || to < from) to = s.last;
+  for (int i = from; i <= to; ++i) {
     const ReviewTick& t = review.ticks[static_cast<size_t>(i)];
-    f.mean_luma += t.mean_luma;
     if (t.flashes > f.flashes || f.flash_tick < 0) {
       f.flashes = t.flashes;
       f.flash_tick = t.tick;
@@ -98,7 +104,8 @@ int write_report(const Review& review, const ReviewLimits& limits, const char* p
                "%zu ticks (%.1f s). Luminance is relative luminance (0 black, 1 white) of the picture as "
                "shown. Flashes are counted over a sliding second (%d ticks): a second flashes N times when "
                "at least a quarter of the screen made 2N opposing transitions in it; the guidance allows %d. "
-               "\"Area\" is the largest part of the screen that flashed more than %d times in one second. "
+               "\"Area\" is the largest part of the screen that flashed more than %d times in one second. A "
+               "second belongs to the scene that holds its middle tick; \"at\" names the tick it ends on. "
                "Song positions read position:row. A tick is dark below a mean luminance of %.3f and still "
                "when at most %.1f %% of its pixels changed.\n\n",
                review.ticks.size(), ticks_to_seconds(static_cast<int>(review.ticks.size())), FLASH_WINDOW_TICKS,

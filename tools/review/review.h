@@ -17,8 +17,9 @@ struct ReviewTick {
   float mean_luma, changed, flashes, red_flashes, over_area, red_over_area;
 };
 
-constexpr int THUMB_W = 112;
-constexpr int THUMB_H = 70;
+// 4:3, as the screen showed the page; fourteen fit across 1600 pixels.
+constexpr int THUMB_W = 104;
+constexpr int THUMB_H = 78;
 
 struct ReviewScene {
   int number = 0;
