@@ -67,7 +67,7 @@ const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
   // second within the limit. Colours elsewhere pass as they are.
   const int edge = 2 * SAFE_LIMIT;
   double prev[256][3] = {};
-  int pixels[256] = {};
+  int pixels[256] = {}, kept[256] = {};
   for (int r = 0; r < FLASH_REGIONS; ++r) {
     if (g_counter.luma_count[r] < edge && g_counter.red_count[r] < edge) continue;
     int x0 = (r % FLASH_REGIONS_X) * FLASH_REGION, y0 = (r / FLASH_REGIONS_X) * FLASH_REGION;
@@ -81,12 +81,20 @@ const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
         prev[c][1] += dac6_to_linear((k >> 6) & 63);
         prev[c][2] += dac6_to_linear(k & 63);
         ++pixels[c];
+        kept[c] += g_counter.page[i] == c;
       }
     }
   }
-  for (int c = 0; c < 256; ++c)
-    if (pixels[c] > 0)
-      for (int j = 0; j < 3; ++j) prev[c][j] /= pixels[c];
+  // Where most of a colour's pixels kept their index, it starts from the
+  // colour it had (a change of the DAC alone); else from the mean of what
+  // its pixels showed (the page changed under it, as in a strobe of pages).
+  for (int c = 0; c < 256; ++c) {
+    if (pixels[c] == 0) continue;
+    uint32_t k = g_counter.key[c];
+    bool own = 2 * kept[c] >= pixels[c];
+    for (int j = 0; j < 3; ++j)
+      prev[c][j] = own ? dac6_to_linear((k >> (12 - 6 * j)) & 63) : prev[c][j] / pixels[c];
+  }
   // The largest share of the way that passes, halved down to a 256th;
   // when none does, the colours stay where their pixels were.
   DacLook held;
