@@ -85,6 +85,11 @@ int finish(int code) {
   if (g_done) return code;
   g_done = true;
   if (code != 0) return code;  // the show's own fatal line says why
+  if (g_review.ticks.empty()) {
+    // A music file error ends the show with code 0 before its first tick.
+    std::fprintf(stderr, "vexil-review: the show ended before its first tick; nothing to review\n");
+    return 2;
+  }
   if (!g_review.ticks.empty()) finish_scene(g_review.ticks.back().scene);
   std::string report = g_out_dir + "/report.md", timeline = g_out_dir + "/timeline.png";
   if (g_csv) {
