@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/buffers.h"
 #include "common/dac.h"
 #include "common/page.h"
 #include "common/state.h"
@@ -34,6 +35,39 @@ int g_review_width = 1600;
 constexpr int THUMB_EVERY = 16;
 std::vector<std::vector<uint8_t>> g_scene_thumbs;
 std::vector<uint64_t> g_colour_bits(1 << 12);  // one bit per 18-bit colour
+
+// The subject of the frame being composed: its pixels (where the depth
+// buffer was written) and their values right after it was drawn. At the
+// next tick boundary, those still the same on the shown page are visible;
+// the rest were drawn over by the 2D layers after it.
+std::vector<int32_t> g_subject_pixels;
+std::vector<uint8_t> g_subject_values;
+bool g_subject_pending = false;
+int g_subject_scene = 0;
+
+void on_subject(const uint8_t* page) {
+  g_subject_pixels.clear();
+  g_subject_values.clear();
+  g_subject_pending = false;
+  if (zbuffer == nullptr) return;
+  for (int i = 0; i < PAGE_BYTES; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, zbuffer + i, sizeof bits);
+    if (bits == 0xFFFFFFFFu) continue;  // as cleared: nothing of the subject drawn here
+    g_subject_pixels.push_back(i);
+    g_subject_values.push_back(page[i]);
+  }
+  g_subject_pending = !g_subject_pixels.empty();
+  g_subject_scene = current_scene;
+}
+
+void measure_subject(const uint8_t* page, ReviewScene* scene) {
+  if (!g_subject_pending || g_subject_scene != scene->number) return;
+  g_subject_pending = false;
+  size_t visible = 0;
+  for (size_t k = 0; k < g_subject_pixels.size(); ++k) visible += page[g_subject_pixels[k]] == g_subject_values[k];
+  scene->cover.push_back(static_cast<float>(visible) / static_cast<float>(g_subject_pixels.size()));
+}
 
 void usage() {
   std::fprintf(stderr,
@@ -148,6 +182,7 @@ void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
     ReviewScene& s = g_review.scenes[scene - 1];
     if (s.first < 0) s.first = index;
     s.last = index;
+    measure_subject(page, &s);
     for (int c = 0; c < 256; ++c) {
       if (f.index_used[c] == 0) continue;
       uint32_t key = static_cast<uint32_t>(((shown[c * 3] & 63) << 12) | ((shown[c * 3 + 1] & 63) << 6) |
@@ -239,6 +274,7 @@ int main(int argc, char** argv) {
   platform_init(BACKEND_HEADLESS);
   platform_set_tick_observer(on_tick);
   platform_set_exit_hook(finish);
+  subject_hook = on_subject;
   show_args.push_back(nullptr);
   run_show(static_cast<int>(show_args.size()) - 1, show_args.data());
 }
