@@ -36,37 +36,33 @@ constexpr int THUMB_EVERY = 16;
 std::vector<std::vector<uint8_t>> g_scene_thumbs;
 std::vector<uint64_t> g_colour_bits(1 << 12);  // one bit per 18-bit colour
 
-// The subject of the frame being composed: its pixels (where the depth
-// buffer was written) and their values right after it was drawn. At the
-// next tick boundary, those still the same on the shown page are visible;
-// the rest were drawn over by the 2D layers after it.
-std::vector<int32_t> g_subject_pixels;
-std::vector<uint8_t> g_subject_values;
+// The subject of the frame being composed: the page right after it was
+// drawn. The depth buffer marks its pixels (entries written since the
+// frame's clear) and holds them until the next frame clears it, after the
+// tick boundary. At that boundary, the subject's pixels still the same on
+// the shown page are visible; the rest were drawn over by the 2D layers.
+uint8_t g_subject_page[PAGE_BYTES];
 bool g_subject_pending = false;
 int g_subject_scene = 0;
 
 void on_subject(const uint8_t* page) {
-  g_subject_pixels.clear();
-  g_subject_values.clear();
-  g_subject_pending = false;
-  if (zbuffer == nullptr) return;
-  for (int i = 0; i < PAGE_BYTES; ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, zbuffer + i, sizeof bits);
-    if (bits == 0xFFFFFFFFu) continue;  // as cleared: nothing of the subject drawn here
-    g_subject_pixels.push_back(i);
-    g_subject_values.push_back(page[i]);
-  }
-  g_subject_pending = !g_subject_pixels.empty();
+  std::memcpy(g_subject_page, page, PAGE_BYTES);
+  g_subject_pending = true;
   g_subject_scene = current_scene;
 }
 
 void measure_subject(const uint8_t* page, ReviewScene* scene) {
-  if (!g_subject_pending || g_subject_scene != scene->number) return;
+  if (!g_subject_pending || g_subject_scene != scene->number || zbuffer == nullptr) return;
   g_subject_pending = false;
-  size_t visible = 0;
-  for (size_t k = 0; k < g_subject_pixels.size(); ++k) visible += page[g_subject_pixels[k]] == g_subject_values[k];
-  scene->cover.push_back(static_cast<float>(visible) / static_cast<float>(g_subject_pixels.size()));
+  int subject = 0, visible = 0;
+  for (int i = 0; i < PAGE_BYTES; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, zbuffer + i, sizeof bits);
+    int drawn = bits != 0xFFFFFFFFu;  // as cleared: nothing of the subject here
+    subject += drawn;
+    visible += drawn & (page[i] == g_subject_page[i]);
+  }
+  if (subject > 0) scene->cover.push_back(static_cast<float>(visible) / static_cast<float>(subject));
 }
 
 void usage() {
