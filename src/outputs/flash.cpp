@@ -114,13 +114,9 @@ namespace {
 constexpr int FIELD = 21;
 constexpr uint64_t FIELD_MASK = (uint64_t{1} << FIELD) - 1;
 
-// The region sums of a page under a look, and with `previous` also the
-// pixels whose colour changed and the colour indices in use.
-template <bool FULL>
-void scan(const uint8_t* page, const DacLook& look, const FlashCounter* previous, RegionStates* out,
-          int* changed_out, uint8_t* used) {
+// The region sums of a page under a look.
+void scan(const uint8_t* page, const DacLook& look, RegionStates* out) {
   int64_t luma[FLASH_REGIONS] = {}, red[FLASH_REGIONS] = {}, rest[FLASH_REGIONS] = {};
-  int changed = 0;
   for (int y = 0; y < SCREEN_H; ++y) {
     const uint8_t* row = page + y * SCREEN_W;
     int base = (y / FLASH_REGION) * FLASH_REGIONS_X;
@@ -128,13 +124,6 @@ void scan(const uint8_t* page, const DacLook& look, const FlashCounter* previous
       uint64_t sum = 0;
       const uint8_t* p = row + rx * FLASH_REGION;
       for (int x = 0; x < FLASH_REGION; ++x) sum += look.packed[p[x]];
-      if constexpr (FULL) {
-        const uint8_t* q = previous->page + (p - page);
-        for (int x = 0; x < FLASH_REGION; ++x) {
-          changed += look.key[p[x]] != previous->key[q[x]];
-          used[p[x]] = 1;
-        }
-      }
       luma[base + rx] += static_cast<int64_t>(sum & FIELD_MASK);
       red[base + rx] += static_cast<int64_t>((sum >> FIELD) & FIELD_MASK);
       rest[base + rx] += static_cast<int64_t>((sum >> (2 * FIELD)) & FIELD_MASK) * 2;
@@ -148,14 +137,42 @@ void scan(const uint8_t* page, const DacLook& look, const FlashCounter* previous
     int64_t all = red[i] + rest[i];
     out->saturated[i] = all > 0 && red[i] * 5 >= all * 4 ? 1 : 0;
   }
-  if constexpr (FULL) *changed_out = changed;
+}
+
+// The pixels whose colour changed since the page before, which becomes
+// this one. Only the bytes that differ are looked at one by one; a pixel
+// that kept its index changed when the DAC changed that colour, and those
+// are counted by index from the pixels of each index.
+int changed_pixels(FlashCounter* counter, const uint8_t* page, const DacLook& look) {
+  int changed = 0;
+  int32_t moved_to[256] = {};
+  int32_t* count = counter->index_count;
+  const uint32_t* before = counter->key;
+  uint8_t* prev = counter->page;
+  for (int w = 0; w < PAGE_BYTES; w += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, page + w, 8);
+    std::memcpy(&b, prev + w, 8);
+    if (a == b) continue;
+    for (int k = w; k < w + 8; ++k) {
+      uint8_t now = page[k], was = prev[k];
+      if (now == was) continue;
+      --count[was];
+      ++count[now];
+      ++moved_to[now];
+      changed += look.key[now] != before[was];
+    }
+    std::memcpy(prev + w, &a, 8);
+  }
+  for (int c = 0; c < 256; ++c)
+    if (look.key[c] != before[c]) changed += count[c] - moved_to[c];
+  std::memcpy(counter->key, look.key, sizeof look.key);
+  return changed;
 }
 
 }  // namespace
 
-void region_states(const uint8_t* page, const DacLook& look, RegionStates* out) {
-  scan<false>(page, look, nullptr, out, nullptr, nullptr);
-}
+void region_states(const uint8_t* page, const DacLook& look, RegionStates* out) { scan(page, look, out); }
 
 void flash_reset(FlashCounter* counter) {
   counter->ticks = 0;
@@ -169,6 +186,8 @@ void flash_reset(FlashCounter* counter) {
   std::memset(counter->red_ring, 0, sizeof counter->red_ring);
   std::memset(counter->page, 0, sizeof counter->page);
   for (uint32_t& k : counter->key) k = NO_KEY;
+  std::memset(counter->index_count, 0, sizeof counter->index_count);
+  counter->index_count[0] = PAGE_BYTES;
 }
 
 void flash_begin(FlashCounter* counter) {
@@ -199,11 +218,8 @@ void flash_commit(FlashCounter* counter, const uint8_t* page, const DacLook& loo
   bool first = counter->ticks == 0;
   int slot = static_cast<int>(counter->ticks % FLASH_WINDOW_TICKS);
   RegionStates states;
-  uint8_t used[256] = {};
-  int changed = 0;
-  scan<true>(page, look, counter, &states, &changed, used);
-  std::memcpy(counter->page, page, PAGE_BYTES);
-  std::memcpy(counter->key, look.key, sizeof look.key);
+  scan(page, look, &states);
+  int changed = changed_pixels(counter, page, look);
   int transitions = 0;
   for (int r = 0; r < FLASH_REGIONS; ++r) {
     if (first) {
@@ -234,7 +250,7 @@ void flash_commit(FlashCounter* counter, const uint8_t* page, const DacLook& loo
   out->over_area = static_cast<float>(at_least(counter->luma_count, 2 * FLASH_LIMIT + 1)) / FLASH_REGIONS;
   out->red_over_area = static_cast<float>(at_least(counter->red_count, 2 * FLASH_LIMIT + 1)) / FLASH_REGIONS;
   out->transitions = transitions;
-  std::memcpy(out->index_used, used, sizeof used);
+  for (int c = 0; c < 256; ++c) out->index_used[c] = counter->index_count[c] > 0;
 }
 
 void flash_frame(FlashCounter* counter, const uint8_t* page, const uint8_t* dac, FlashFrame* out) {

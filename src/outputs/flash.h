@@ -92,6 +92,7 @@ struct FlashCounter {
   uint8_t red_ring[FLASH_WINDOW_TICKS][FLASH_REGIONS];
   uint8_t page[PAGE_BYTES];  // the page and colours shown at the tick before
   uint32_t key[256];
+  int32_t index_count[256];  // pixels of each index on that page
 };
 
 struct FlashFrame {
