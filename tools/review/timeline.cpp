@@ -103,6 +103,8 @@ bool write_png(const char* path, const Canvas& c) {
   return std::fclose(f) == 0;
 }
 
+constexpr int FLASH_SCALE = 20;  // flashes a second at the top of their curve
+
 constexpr Rgb BACK{24, 24, 28}, GRID{50, 50, 58}, LABEL{200, 200, 210}, LUMA{240, 220, 120},
     CHANGED{110, 190, 240}, FLASH{255, 40, 40}, RED_FLASH{255, 60, 200}, COUNT{230, 150, 90};
 
@@ -145,9 +147,9 @@ bool write_timeline(const Review& review, const ReviewLimits& limits, const char
   text(c, 4, y_changed + 14, "PIXELS", LABEL);
   text(c, 4, y_flash + 4, "FLASHES", LABEL);
   text(c, 4, y_flash + 14, "PER S", LABEL);
-  text(c, 4, y_flash + 24, "0 TO 10", LABEL);
+  text(c, 4, y_flash + 24, "0 TO 20", LABEL);
   // The line at the guidance's limit of flashes a second.
-  int limit_y = y_flash + flash_h - 1 - FLASH_LIMIT * (flash_h - 1) / 10;
+  int limit_y = y_flash + flash_h - 1 - FLASH_LIMIT * (flash_h - 1) / FLASH_SCALE;
   for (int x = margin; x < margin + plot_w; x += 4) put(c, x, limit_y, {160, 160, 160});
   for (int x = 0; x < plot_w; ++x) {
     size_t a = first_of(x), b = std::max(first_of(x + 1), a + 1);
@@ -175,7 +177,7 @@ bool write_timeline(const Review& review, const ReviewLimits& limits, const char
     int ch_mean = y_changed + changed_h - 1 - static_cast<int>(ch_sum / static_cast<float>(b - a) * (changed_h - 1));
     fill(c, px, ch_top, px + 1, ch_mean + 1, {60, 100, 130});
     fill(c, px, ch_mean, px + 1, y_changed + changed_h, CHANGED);
-    int fl_top = y_flash + flash_h - 1 - static_cast<int>(std::min(fl, 10.0f) * (flash_h - 1) / 10);
+    int fl_top = y_flash + flash_h - 1 - static_cast<int>(std::min(fl, static_cast<float>(FLASH_SCALE)) * (flash_h - 1) / FLASH_SCALE);
     fill(c, px, fl_top, px + 1, y_flash + flash_h, fail || red_fail ? FLASH : COUNT);
     // Marks above the luminance curve where a second breaks the limit.
     if (fail) fill(c, px, y_luma, px + 1, y_luma + 8, FLASH);
