@@ -2,8 +2,6 @@
 #include "outputs/safe_view.h"
 
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "common/page.h"
 #include "outputs/flash.h"
@@ -61,10 +59,11 @@ const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
     return g_shown;
   }
   ++g_held;
-  // The regions one transition short of too many: every colour in them
-  // starts from what its pixels there showed (their mean linear
-  // light) and goes towards the colour asked for only as far as keeps the
-  // second within the limit. Colours elsewhere pass as they are.
+  // The regions that made as many transitions in the last second as the
+  // view allows: every colour shown in them starts from what its pixels
+  // there showed and goes towards the colour asked for only as far as
+  // keeps the second within the view's limit. Colours elsewhere pass as
+  // they are.
   const int edge = 2 * SAFE_LIMIT;
   double prev[256][3] = {};
   int pixels[256] = {}, kept[256] = {};
@@ -75,7 +74,7 @@ const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
       for (int x = x0; x < x0 + FLASH_REGION; ++x) {
         int i = y * SCREEN_W + x;
         uint8_t c = page[i];
-        // The colour this pixel showed, as the DAC's three 6-bit levels.
+        // The colour this pixel showed at the tick before.
         uint32_t k = g_counter.key[g_counter.page[i]];
         prev[c][0] += dac6_to_linear((k >> 12) & 63);
         prev[c][1] += dac6_to_linear((k >> 6) & 63);

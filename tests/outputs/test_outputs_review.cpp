@@ -57,6 +57,11 @@ TEST(Review, MakesReportTimelineAndTicksOfAStretch) {
   std::string report = read_file(dir + "/report.md");
   EXPECT_NE(report.find("| 1 opening | 1-800 (800) |"), std::string::npos) << report;
   EXPECT_EQ(report.find("| 2 star"), std::string::npos);
+  // The opening draws a 3D subject: its row gives how much of it shows.
+  size_t row = report.find("| 1 opening |");
+  ASSERT_NE(row, std::string::npos);
+  std::string line = report.substr(row, report.find('\n', row) - row);
+  EXPECT_NE(line.find(" %, "), std::string::npos) << line;
   std::string png = read_file(dir + "/timeline.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
