@@ -84,40 +84,51 @@ const uint8_t* safe_view_present(const uint8_t* page, const uint8_t* dac) {
       }
     }
   }
-  // Where most of a colour's pixels kept their index, it starts from the
-  // colour it had (a change of the DAC alone); else from the mean of what
-  // its pixels showed (the page changed under it, as in a strobe of pages).
+  // Each colour starts from the colour it had (right when only the DAC
+  // changed, and where a texture moves its indices about); when even that
+  // flashes too often (the page changed under the colours, as in a strobe
+  // of pages), from the mean of what its pixels showed, or from the colour
+  // it had where most of its pixels kept their index.
+  double own[256][3], mean[256][3];
   for (int c = 0; c < 256; ++c) {
-    if (pixels[c] == 0) continue;
     uint32_t k = g_counter.key[c];
-    bool own = 2 * kept[c] >= pixels[c];
-    for (int j = 0; j < 3; ++j)
-      prev[c][j] = own ? dac6_to_linear((k >> (12 - 6 * j)) & 63) : prev[c][j] / pixels[c];
+    bool kept_most = pixels[c] > 0 && 2 * kept[c] >= pixels[c];
+    for (int j = 0; j < 3; ++j) {
+      own[c][j] = dac6_to_linear((k >> (12 - 6 * j)) & 63);
+      mean[c][j] = pixels[c] == 0 || kept_most ? own[c][j] : prev[c][j] / pixels[c];
+    }
   }
   // The largest share of the way that passes, halved down to a 256th;
-  // when none does, the colours stay where their pixels were.
+  // when none does, the colours stay where they start.
   DacLook held;
+  const double (*from)[3] = own;
   auto make = [&](double t) {
     for (int c = 0; c < 256; ++c) {
       if (pixels[c] == 0) continue;
       for (int j = 0; j < 3; ++j) {
         double aim = static_cast<double>(look.linear[c][j]) / LUMA_ONE;
-        g_shown[c * 3 + j] = to_dac6(prev[c][j] + t * (aim - prev[c][j]));
+        g_shown[c * 3 + j] = to_dac6(from[c][j] + t * (aim - from[c][j]));
       }
     }
     dac_look(g_shown, &held);
   };
-  double lo = 0.0, hi = 1.0;
-  for (int step = 0; step < 8; ++step) {
-    double mid = (lo + hi) / 2;
-    make(mid);
-    if (passes(page, held))
-      lo = mid;
-    else
-      hi = mid;
+  auto search = [&]() {
+    double lo = 0.0, hi = 1.0;
+    for (int step = 0; step < 8; ++step) {
+      double mid = (lo + hi) / 2;
+      make(mid);
+      if (passes(page, held))
+        lo = mid;
+      else
+        hi = mid;
+    }
+    make(lo);
+    return lo > 0.0 || passes(page, held);
+  };
+  if (!search()) {
+    from = mean;
+    if (!search()) ++g_missed;
   }
-  make(lo);
-  if (lo == 0.0 && !passes(page, held)) ++g_missed;
   flash_commit(&g_counter, page, held, nullptr);
   return g_shown;
 }
