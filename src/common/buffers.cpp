@@ -133,4 +133,6 @@ bool alloc_buffers() {
   return true;
 }
 
+SubjectHook subject_hook = nullptr;
+
 }  // namespace vexil

@@ -72,4 +72,14 @@ constexpr int BIG_BUF_BYTES = 307200;
 // when an allocation fails; the caller ends through the fatal path.
 bool alloc_buffers();
 
+// A watcher of the frame's 3D subject (the review's cover figure): scenes
+// that draw one call subject_drawn with their page right after the subject
+// is drawn and before the 2D layers over it, while the depth buffer still
+// marks its pixels. Unset, it costs a test of one pointer.
+using SubjectHook = void (*)(const uint8_t* page);
+extern SubjectHook subject_hook;
+inline void subject_drawn(const uint8_t* page) {
+  if (subject_hook != nullptr) subject_hook(page);
+}
+
 }  // namespace vexil

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "common/dac.h"
+
 extern char** environ;
 
 namespace vexil {
@@ -317,11 +319,7 @@ void page_to_rgb(const uint8_t* page, const uint8_t* dac, int width, int height,
   }
   uint8_t rgb_of[256][3];
   for (int i = 0; i < 256; ++i) {
-    for (int k = 0; k < 3; ++k) {
-      // The DAC keeps 6 bits; widen to 8 with the top bits repeated.
-      uint8_t v = dac[i * 3 + k] & 63;
-      rgb_of[i][k] = static_cast<uint8_t>((v << 2) | (v >> 4));
-    }
+    for (int k = 0; k < 3; ++k) rgb_of[i][k] = dac_to_8bit(dac[i * 3 + k]);
   }
   size_t stride = static_cast<size_t>(width) * 3;
   int last_row = -1;

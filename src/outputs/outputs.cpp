@@ -7,6 +7,7 @@
 
 #include "outputs/capture.h"
 #include "outputs/progress.h"
+#include "outputs/safe_view.h"
 #include "outputs/screenshot.h"
 #include "outputs/trace.h"
 #include "platform/platform.h"
@@ -20,13 +21,16 @@ int g_record_width = CAPTURE_DEFAULT_WIDTH;
 int g_record_height = CAPTURE_DEFAULT_HEIGHT;
 std::string g_record;  // -record OUT, empty when not recording
 bool g_screenshots = false;  // F12 in a window of the show's own
+bool g_safe = false;         // -safe
+const uint8_t* g_presented = nullptr;  // the DAC -safe last presented
 
 // At each tick the platform hands first the audio rendered for the tick
 // that has just passed, then the page and DAC the screen showed during it:
 // frame N of a recording and the song's N-th 17045 timer clocks go together.
 void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
   trace_tick(tick, page, dac);
-  capture_video_tick(page, dac);
+  // What the window would present: under -safe, the held-back DAC.
+  capture_video_tick(page, g_safe && g_presented != nullptr ? g_presented : dac);
   progress_tick(tick);
 }
 
@@ -54,13 +58,20 @@ int close_outputs(int code) {
   return ok || code != 0 ? code : 1;
 }
 
+// -safe: the presented picture keeps below the flash limit.
+const uint8_t* present_safe(const uint8_t* page, const uint8_t* dac) {
+  g_presented = safe_view_present(page, dac);
+  return g_presented;
+}
+
 // The observers of what is open: the audio observer only while recording,
 // since audio that nobody takes is mixed muted. With nothing to observe the
 // platform keeps the observers it has (a test's or a benchmark's).
 void attach_observers() {
-  if (!g_screenshots && !trace_is_open() && !capture_is_open()) return;
+  if (!g_screenshots && !g_safe && !trace_is_open() && !capture_is_open()) return;
   PlatformObservers observers = {};
   observers.screenshot = on_screenshot;
+  if (g_safe) observers.present = present_safe;
   if (trace_is_open() || capture_is_open()) {
     observers.tick = on_tick;
     observers.exit = close_outputs;
@@ -79,9 +90,12 @@ void refuse(const char* format, const char* value) {
 }
 
 void check_port_options(const std::string& record, const std::string& record_size,
-                        const std::string& trace, bool screenshots) {
+                        const std::string& trace, bool screenshots, bool safe) {
   g_record = record;
   g_screenshots = screenshots;
+  g_safe = safe;
+  g_presented = nullptr;
+  if (safe) safe_view_reset();
   g_record_width = CAPTURE_DEFAULT_WIDTH;
   g_record_height = CAPTURE_DEFAULT_HEIGHT;
   if (!record_size.empty() &&

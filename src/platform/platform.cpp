@@ -171,12 +171,18 @@ void request_stop() {
 
 void tick_boundary() {
   if (g_fast_forward.load()) return;  // nothing is shown or observed
-  if (screen_is_open()) screen_present(vga_memory, vga_dac);
-  if (backend->frame_shown != nullptr) backend->frame_shown(vga_memory, vga_dac);
   // The real clock also wakes the main flow when the timer changes its rate;
-  // the observer sees each tick once.
+  // the filter and the observer see each tick once.
   static int32_t observed = -1;
   int32_t tick = tick_count.load();
+  const uint8_t* presented = vga_dac;
+  if (g_observers.present != nullptr) {
+    static const uint8_t* filtered = nullptr;
+    if (tick != observed || filtered == nullptr) filtered = g_observers.present(vga_memory, vga_dac);
+    presented = filtered;
+  }
+  if (screen_is_open()) screen_present(vga_memory, presented);
+  if (backend->frame_shown != nullptr) backend->frame_shown(vga_memory, vga_dac);
   if (g_observers.tick != nullptr && tick != observed) g_observers.tick(tick, vga_memory, vga_dac);
   observed = tick;
 }

@@ -55,6 +55,10 @@ struct PlatformObservers {
   // The audio rendered on the virtual clock (capture): each tick's samples,
   // interleaved stereo, at the sound kit's mixing rate.
   void (*audio)(const int16_t* interleaved_stereo, int frames);
+  // What is presented (-safe): called once a tick with the page and DAC
+  // about to be shown, it returns the DAC the window presents instead. The
+  // tick observer still gets the show's own DAC.
+  const uint8_t* (*present)(const uint8_t* page, const uint8_t* dac);
   // F12 in the window: the page and DAC the window shows.
   void (*screenshot)(const uint8_t* page, const uint8_t* dac);
   // Called once, first, by platform_exit on every way out (closing scene,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/dac.h"
 #include "common/page.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -106,13 +107,9 @@ void screen_present(const uint8_t* page, const uint8_t* dac) {
   if (g_window == nullptr) return;
   std::memcpy(g_shown_page, page, PAGE_BYTES);
   std::memcpy(g_shown_dac, dac, PALETTE_BYTES);
-  // The DAC's 6 bits spread over 8: 63 becomes 255 and 0 stays 0.
   uint32_t colours[256];
   for (int c = 0; c < 256; ++c) {
-    uint32_t r = dac[c * 3] & 63, g = dac[c * 3 + 1] & 63, b = dac[c * 3 + 2] & 63;
-    r = (r << 2) | (r >> 4);
-    g = (g << 2) | (g >> 4);
-    b = (b << 2) | (b >> 4);
+    uint32_t r = dac_to_8bit(dac[c * 3]), g = dac_to_8bit(dac[c * 3 + 1]), b = dac_to_8bit(dac[c * 3 + 2]);
     colours[c] = 0xFF000000u | (r << 16) | (g << 8) | b;
   }
   for (int i = 0; i < PAGE_BYTES; ++i) g_pixels[i] = colours[page[i]];

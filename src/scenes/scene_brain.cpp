@@ -118,6 +118,7 @@ void scene_brain() {
     }
     brain_scale = brain_scale + -0.1f;
     draw_brain();
+    subject_drawn(frame_buf);
 
     draw_star_path();
     star_scale = star_scale + star_step;

@@ -95,6 +95,7 @@ void scene_feedback_blob() {
 
     pulse_blob_size(&blob_size, &growing);
     draw_blob();
+    subject_drawn(frame_buf);
 
     turn_3 = add_angle_step(turn_3, 0.04f);
     turn_1 = add_angle_step(turn_1, 0.06f);

@@ -103,6 +103,7 @@ void scene_glass_ball() {
 
     int32_t flicker = flicker_table[flicker_index];
     draw_ball(flicker);
+    subject_drawn(frame_buf);
     if (flicker >= 30) std::memcpy(palette_aux, palette_neg, 384);
     draw_caption(scratch_buf_b, 160, 70, 165, 135);
 

@@ -147,6 +147,7 @@ void scene_opening() {
     light_angle = advance_angle(light_angle, LIGHT_STEP);
     tunnel_offset += TUNNEL_STEP;
     draw_objects();
+    subject_drawn(frame_buf);
 
     // Colour 0 flashes white on the two highest flicker values; during the
     // fade-in the fade rewrites it before it is ever uploaded.

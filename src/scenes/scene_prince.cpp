@@ -168,6 +168,7 @@ void scene_prince() {
       CameraBasis basis = camera_from_frame(frame);
       draw_objects(&basis, flicker);
     }
+    subject_drawn(frame_buf);
 
     // The negative flash ignores the fades: it is shown at full strength.
     if (flicker >= 30) std::memcpy(palette_aux, palette_neg, PALETTE_BYTES);

@@ -68,6 +68,7 @@ void floor_phase() {
                  picture_buf, scratch_buf_b, frame_buf);
     clear_zbuffer();
     draw_puzzle();
+    subject_drawn(frame_buf);
     advance_tumble_angles(&puzzle_angles, &PUZZLE_STEPS);
     draw_caption(scratch_buf_a, 160, 160, 85, 25);
     end_frame(frame_buf, palette_aux);

@@ -126,6 +126,7 @@ void scene_radio() {
       CameraBasis basis = camera_from_frame(frame);
       draw_radio(&basis, flicker);
     }
+    subject_drawn(frame_buf);
 
     map_3 = advance_angle(map_3, 0.04f);
     map_1 = advance_angle(map_1, 0.08f);

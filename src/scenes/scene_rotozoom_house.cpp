@@ -139,6 +139,7 @@ void scene_rotozoom_house() {
     draw_strip(bottom_1, BOTTOM_ROW);
     draw_strip(bottom_2, BOTTOM_ROW);
     draw_house();
+    subject_drawn(frame_buf);
     house_c = advance_angle(house_c, 0.08f);
     house_b = advance_angle(house_b, 0.05f);
     house_a = advance_angle(house_a, 0.06f);

@@ -85,6 +85,7 @@ void scene_spike() {
     scroll_strip_row(&strip_row_second);
     draw_envmap_mesh(spike_set.objects, spike_set.object_count, &spike_angles, tex_spike,
                      SPIKE_CENTRE_X);
+    subject_drawn(frame_buf);
     flash_negative_half();
     advance_spin_angles(&spike_angles);
 

@@ -133,6 +133,7 @@ void split_phase() {
 
     pulse_size();
     draw_split_object();
+    subject_drawn(frame_buf);
 
     if (flicker_table[flicker_index] >= FLASH_FLICKER)
       std::memcpy(palette_aux, palette_neg, PALETTE_BYTES);

@@ -54,6 +54,7 @@ void scene_star() {
     clear_zbuffer();
     draw_envmap_mesh(star_set.objects, star_set.object_count, &star_angles, tex_phongmap,
                      STAR_CENTRE_X);
+    subject_drawn(frame_buf);
     flash_negative_half();
     advance_spin_angles(&star_angles);
 

@@ -12,6 +12,7 @@ int opt_port_help = 0;
 int opt_version = 0;
 int opt_fullscreen = 0;
 int opt_headless = 0;
+int opt_safe = 0;
 std::string opt_record;
 std::string opt_record_size;
 std::string opt_trace;
@@ -40,6 +41,7 @@ void set_version(const char*) { opt_version = 1; }
 void set_data(const char* dir) { set_data_dir(dir); }
 void set_fullscreen(const char*) { opt_fullscreen = 1; }
 void set_headless(const char*) { opt_headless = 1; }
+void set_safe(const char*) { opt_safe = 1; }
 void set_record(const char* out) { opt_record = out; }
 void set_record_size(const char* size) { opt_record_size = size; }
 void set_trace(const char* file) { opt_trace = file; }
@@ -72,6 +74,8 @@ const OptionRow OPTIONS[] = {
     {"-record-size", true, set_record_size, true,
      " . -record-size WxH: the recording's size, the page scaled to it by whole pixels\r\n"
      "                (default 960x720, 4:3 as the screen showed it; 1280x960 is another)\r\n"},
+    {"-safe", false, set_safe, true,
+     " . -safe      : no more than 3 flashes a second in what the window and -record show\r\n"},
     {"-trace", true, set_trace, true,
      " . -trace FILE: one line per tick: scene, song position and row, screen digests\r\n"},
     {"-scene", true, set_scene, true,
@@ -119,6 +123,9 @@ void print_help() {
       if (row.port) console_printf("%s", row.help);
     console_printf("\r\n> keys: Esc ends the show, Alt+Enter toggles fullscreen,\r\n"
                    "  F12 writes a screenshot (vexil-NNNN.png) into the current directory\r\n");
+    console_printf("\r\n> photosensitivity: the show flashes, as the original did, faster than\r\n"
+                   "  three times a second over much of the screen. -safe holds the colours\r\n"
+                   "  back wherever a change would flash more often.\r\n");
   }
   platform_exit(0);
 }
@@ -138,6 +145,7 @@ void reset_options() {
   opt_version = 0;
   opt_fullscreen = 0;
   opt_headless = 0;
+  opt_safe = 0;
   opt_record.clear();
   opt_record_size.clear();
   opt_trace.clear();

@@ -13,6 +13,7 @@ extern int opt_port_help;   // --help: the help screen and the port's options
 extern int opt_version;     // --version
 extern int opt_fullscreen;  // -fullscreen
 extern int opt_headless;    // -headless: no window, no device, the virtual clock
+extern int opt_safe;        // -safe: the presented picture keeps below the flash limit
 // The port's options with a value, as given (empty when not given).
 extern std::string opt_record;       // -record OUT: a video file (.mp4, .mkv) or a directory
 extern std::string opt_record_size;  // -record-size WxH

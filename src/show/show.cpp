@@ -85,7 +85,7 @@ void run_show(int argc, char** argv) {
   if (opt_help != 0) print_help();
   if (opt_version != 0) print_version();
   g_first_live_scene = parse_first_scene(opt_scene);
-  check_port_options(opt_record, opt_record_size, opt_trace, own_window);
+  check_port_options(opt_record, opt_record_size, opt_trace, own_window, opt_safe != 0);
   if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");
   // Exactly one music mode: autodetection wins, then the setup screen.
   if (opt_auto != 0)
