@@ -14,5 +14,8 @@ void check_port_options();
 void open_port_outputs();
 // The scene the show is seen from: -scene N, else 1.
 int first_live_scene();
+// The last scene played before the show ends with exit code 0: -stop-after-scene N
+// (0: none, the start-up only; 14 by default).
+int last_scene_to_play();
 
 }  // namespace vexil

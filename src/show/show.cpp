@@ -46,6 +46,8 @@ void play_scenes(int first, int last) {
   if (first < 1) first = 1;
   if (last > SCENE_COUNT) last = SCENE_COUNT;
   for (int scene = first; scene <= last; ++scene) {
+    // A test or review run that needs no more of the show.
+    if (scene > last_scene_to_play()) platform_exit(0);
     // With -scene N the scenes before N ran unseen on the virtual clock;
     // from N on the show is seen, heard and recorded.
     if (scene >= first_live_scene() && platform_fast_forwarding()) platform_go_live();
