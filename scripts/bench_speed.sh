@@ -7,7 +7,7 @@
 #   - the suite's CPU-seconds (ctest of $BUILD_DIR, and of $ASAN_BUILD_DIR
 #     when it is built), children included.
 # Environment: BUILD_DIR (build), ASAN_BUILD_DIR (build-asan), CORE (0),
-# RUNS (3, best of), SUITE=0 to leave out the suite, SKIP_BUILD=1 when the
+# RUNS (3, best of), TIMING (cpu, or wall), SUITE=0 to leave out the suite, SKIP_BUILD=1 when the
 # build is already made. The suite runs on the cores this script may use
 # (taskset -c 0,1 bash scripts/bench_speed.sh measures a two-core machine).
 set -euo pipefail
@@ -26,11 +26,22 @@ fi
 
 source scripts/bench_lib.sh
 
-# Best of RUNS wall times of a command pinned to CORE.
+# Best of RUNS times of a command pinned to CORE: its CPU time (user and
+# system), which a shared machine disturbs less than the wall clock; pinned
+# to one core, that is its wall time on an idle one. TIMING=wall takes the
+# wall clock instead.
+run_time() {
+  if [ "${TIMING:-cpu}" = wall ]; then
+    seconds "$@"
+  else
+    /usr/bin/time -f "%U %S" -o "$work/run-time" "$@" >/dev/null 2>&1 || true
+    awk '{ print $1 + $2 }' "$work/run-time"
+  fi
+}
 best_of() {
   local best="" t
   for _ in $(seq "$RUNS"); do
-    t=$(seconds taskset -c "$CORE" "$@")
+    t=$(run_time taskset -c "$CORE" "$@")
     if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
   done
   echo "$best"
