@@ -104,10 +104,13 @@ inline std::string shared_show_trace() {
   if (lock >= 0) flock(lock, LOCK_EX);
   struct stat st = {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // The traces of earlier builds or packs go.
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+      if (e.path().filename().string().rfind("show-trace-", 0) == 0) fs::remove(e.path(), ec);
     std::string part = path + ".part" + std::to_string(getpid());
     RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-trace", part}, "", {},
                               WHOLE_SHOW_TIMEOUT_S);
-    std::error_code ec;
     if (r.code == 0)
       fs::rename(part, path, ec);
     else
