@@ -11,7 +11,10 @@ namespace vexil {
 
 namespace {
 std::string g_data_dir = ".";
+DataFileObserver g_data_file_observer = nullptr;
 }
+
+void set_data_file_observer(DataFileObserver observer) { g_data_file_observer = observer; }
 
 void set_data_dir(const char* dir) { g_data_dir = (dir != nullptr && *dir != '\0') ? dir : "."; }
 
@@ -71,7 +74,11 @@ FILE* open_data_file(const char* dos_name, const char* mode) {
   struct stat st;
   if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
-    return nullptr;
+    f = nullptr;
+  }
+  if (g_data_file_observer != nullptr) {
+    size_t skip = g_data_dir.size() + 1;
+    g_data_file_observer(path.size() > skip ? path.c_str() + skip : path.c_str(), f != nullptr);
   }
   return f;
 }

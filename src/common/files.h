@@ -21,4 +21,9 @@ std::string resolve_data_path(const char* dos_name);
 // names a folder.
 FILE* open_data_file(const char* dos_name, const char* mode);
 
+// Called with the path of every data file open_data_file is asked for (found
+// or not), relative to the data directory; null for none.
+using DataFileObserver = void (*)(const char* relative_path, bool opened);
+void set_data_file_observer(DataFileObserver observer);
+
 }  // namespace vexil

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/files.h"
+#include "common/state.h"
 #include "outputs/capture.h"
 #include "outputs/progress.h"
 #include "outputs/safe_view.h"
@@ -23,6 +25,7 @@ std::string g_record;  // -record OUT, empty when not recording
 bool g_screenshots = false;  // F12 in a window of the show's own
 bool g_safe = false;         // -safe
 const uint8_t* g_presented = nullptr;  // the DAC -safe last presented
+FILE* g_read_log = nullptr;
 
 // At each tick the platform hands first the audio rendered for the tick
 // that has just passed, then the page and DAC the screen showed during it:
@@ -35,6 +38,11 @@ void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
 }
 
 void on_audio(const int16_t* samples, int frames) { capture_audio(samples, frames); }
+
+void on_data_file(const char* path, bool opened) {
+  std::fprintf(g_read_log, "scene %d %s%s\n", current_scene, path, opened ? "" : " (not opened)");
+  std::fflush(g_read_log);
+}
 
 // F12: into the current directory, under the first free number.
 void on_screenshot(const uint8_t* page, const uint8_t* dac) {
@@ -55,6 +63,8 @@ int close_outputs(int code) {
     if (ok) std::fprintf(stderr, "vexil: recorded %lld frames to %s\n", frames, g_record.c_str());
   }
   trace_close();
+  if (g_read_log != nullptr) std::fclose(g_read_log);
+  g_read_log = nullptr;
   return ok || code != 0 ? code : 1;
 }
 
@@ -68,14 +78,13 @@ const uint8_t* present_safe(const uint8_t* page, const uint8_t* dac) {
 // since audio that nobody takes is mixed muted. With nothing to observe the
 // platform keeps the observers it has (a test's or a benchmark's).
 void attach_observers() {
-  if (!g_screenshots && !g_safe && !trace_is_open() && !capture_is_open()) return;
+  const bool closing = trace_is_open() || capture_is_open() || g_read_log != nullptr;
+  if (!g_screenshots && !g_safe && !closing) return;
   PlatformObservers observers = {};
   observers.screenshot = on_screenshot;
   if (g_safe) observers.present = present_safe;
-  if (trace_is_open() || capture_is_open()) {
-    observers.tick = on_tick;
-    observers.exit = close_outputs;
-  }
+  if (trace_is_open() || capture_is_open()) observers.tick = on_tick;
+  if (closing) observers.exit = close_outputs;
   if (capture_is_open()) observers.audio = on_audio;
   platform_set_observers(&observers);
 }
@@ -89,13 +98,15 @@ void refuse(const char* format, const char* value) {
   platform_exit(1);
 }
 
-void check_port_options(const std::string& record, const std::string& record_size,
-                        const std::string& trace, bool screenshots, bool safe) {
+void check_port_options(const PortOptions& options) {
+  const std::string& record = options.record;
+  const std::string& record_size = options.record_size;
+  const std::string& trace = options.trace;
   g_record = record;
-  g_screenshots = screenshots;
-  g_safe = safe;
+  g_screenshots = options.screenshots;
+  g_safe = options.safe;
   g_presented = nullptr;
-  if (safe) safe_view_reset();
+  if (g_safe) safe_view_reset();
   g_record_width = CAPTURE_DEFAULT_WIDTH;
   g_record_height = CAPTURE_DEFAULT_HEIGHT;
   if (!record_size.empty() &&
@@ -111,6 +122,11 @@ void check_port_options(const std::string& record, const std::string& record_siz
   }
   if (!trace.empty() && !trace_open(trace.c_str()))
     refuse("cannot create the trace file %s", trace.c_str());
+  if (!options.read_log.empty()) {
+    g_read_log = std::fopen(options.read_log.c_str(), "wb");
+    if (g_read_log == nullptr) refuse("cannot create the read log %s", options.read_log.c_str());
+    set_data_file_observer(on_data_file);
+  }
   attach_observers();
 }
 

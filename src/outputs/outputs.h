@@ -5,15 +5,23 @@
 
 namespace vexil {
 
-// Checks the values of -record (OUT, empty when not recording), -record-size
-// and -trace and opens the trace; a bad value, a video asked for with no
+// The port's options as the command line gave them (empty when not given).
+struct PortOptions {
+  std::string record;       // -record OUT
+  std::string record_size;  // -record-size WxH
+  std::string trace;        // -trace FILE
+  std::string read_log;     // -read-log FILE: "scene N path" for every data file the show asks for
+  bool screenshots;         // F12, in a window the show opened itself
+  bool safe;                // -safe: the presented picture keeps below the flash limit
+};
+
+// Checks the values of -record, -record-size and -trace and opens the trace
+// and the read log; a bad value, a video asked for with no
 // ffmpeg on the machine, or a trace that cannot be created ends the program
 // here with a message on standard error and exit code 1, before anything is
-// loaded. Hands the platform the observers of what is open, F12's when
-// `screenshots` (a window the show opened itself), and with `safe` the
-// filter that keeps the presented picture below the flash limit.
-void check_port_options(const std::string& record, const std::string& record_size,
-                        const std::string& trace, bool screenshots, bool safe);
+// loaded. Hands the platform the observers of what is open, F12's, and
+// -safe's filter of the presented picture.
+void check_port_options(const PortOptions& options);
 // Opens the recording (after the music start, which fixes the mixing rate)
 // and hands the platform the observers and the exit hook that close it.
 // Ends the program with exit code 1 when the output cannot be opened.

@@ -17,6 +17,8 @@ std::string opt_record;
 std::string opt_record_size;
 std::string opt_trace;
 std::string opt_scene;
+std::string opt_stop_after_scene;
+std::string opt_read_log;
 
 namespace {
 
@@ -46,13 +48,15 @@ void set_record(const char* out) { opt_record = out; }
 void set_record_size(const char* size) { opt_record_size = size; }
 void set_trace(const char* file) { opt_trace = file; }
 void set_scene(const char* number) { opt_scene = number; }
+void set_stop_after_scene(const char* number) { opt_stop_after_scene = number; }
+void set_read_log(const char* file) { opt_read_log = file; }
 
 struct OptionRow {
   const char* name;
   bool takes_value;  // the next argument is the value, never a switch itself
   void (*apply)(const char* value);
   bool port;         // the port's own, listed by --help only
-  const char* help;  // the help screen's line
+  const char* help;  // the help screen's line; none for the test options
 };
 
 // The five switches in the order they are compared, then the port's own.
@@ -80,6 +84,9 @@ const OptionRow OPTIONS[] = {
      " . -trace FILE: one line per tick: scene, song position and row, screen digests\r\n"},
     {"-scene", true, set_scene, true,
      " . -scene N   : start at scene N (1 to 14); the scenes before it run unseen and unheard\r\n"},
+    // Options for the tests and the review tool: not on the help screen.
+    {"-stop-after-scene", true, set_stop_after_scene, true, nullptr},
+    {"-read-log", true, set_read_log, true, nullptr},
 };
 
 // Whole strings, with A to Z folded to lower case on both sides.
@@ -116,11 +123,11 @@ void parse_options(int argc, char** argv) {
 void print_help() {
   console_printf("\r\n> command line options:\r\n");
   for (const OptionRow& row : OPTIONS)
-    if (!row.port) console_printf("%s", row.help);
+    if (!row.port && row.help != nullptr) console_printf("%s", row.help);
   if (opt_port_help != 0) {
     console_printf("\r\n> options of this port:\r\n");
     for (const OptionRow& row : OPTIONS)
-      if (row.port) console_printf("%s", row.help);
+      if (row.port && row.help != nullptr) console_printf("%s", row.help);
     console_printf("\r\n> keys: Esc ends the show, Alt+Enter toggles fullscreen,\r\n"
                    "  F12 writes a screenshot (vexil-NNNN.png) into the current directory\r\n");
     console_printf("\r\n> photosensitivity: the show flashes, as the original did, faster than\r\n"
@@ -150,6 +157,8 @@ void reset_options() {
   opt_record_size.clear();
   opt_trace.clear();
   opt_scene.clear();
+  opt_stop_after_scene.clear();
+  opt_read_log.clear();
   set_data_dir(".");
 }
 

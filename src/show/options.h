@@ -19,6 +19,9 @@ extern std::string opt_record;       // -record OUT: a video file (.mp4, .mkv) o
 extern std::string opt_record_size;  // -record-size WxH
 extern std::string opt_trace;        // -trace FILE
 extern std::string opt_scene;        // -scene N
+// Test and review options, left off the help screen.
+extern std::string opt_stop_after_scene;  // -stop-after-scene N: exit 0 once scene N has played
+extern std::string opt_read_log;          // -read-log FILE: "scene N path" for every data file opened
 
 // The version line of the port, then exit code 0.
 [[noreturn]] void print_version();

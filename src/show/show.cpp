@@ -23,15 +23,33 @@ namespace vexil {
 namespace {
 
 int g_first_live_scene = 1;
+int g_last_scene = SCENE_COUNT;  // -stop-after-scene: the last scene played
 
-// -scene N: the scene the show is seen from, 1 when not given.
-int parse_first_scene(const std::string& value) {
-  if (value.empty()) return 1;
+// A scene number of -scene or -stop-after-scene; 0 when it is none.
+int scene_number(const std::string& text) {
   char* end = nullptr;
-  long n = std::strtol(value.c_str(), &end, 10);
-  if (end == value.c_str() || *end != '\0' || n < 1 || n > SCENE_COUNT)
-    refuse("-scene takes a scene number from 1 to 14, not \"%s\"", value.c_str());
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || n < 1 || n > SCENE_COUNT) return 0;
   return static_cast<int>(n);
+}
+
+// -scene N: the scene the show is seen from, 1 when not given;
+// -stop-after-scene N: the last one played (the one before the first seen
+// stops the run once the jump to it is done, 0 once the start-up is done).
+void parse_scene_range() {
+  g_first_live_scene = 1;
+  if (!opt_scene.empty()) {
+    g_first_live_scene = scene_number(opt_scene);
+    if (g_first_live_scene == 0)
+      refuse("-scene takes a scene number from 1 to 14, not \"%s\"", opt_scene.c_str());
+  }
+  g_last_scene = SCENE_COUNT;
+  if (!opt_stop_after_scene.empty()) {
+    g_last_scene = opt_stop_after_scene == "0" ? 0 : scene_number(opt_stop_after_scene);
+    if ((g_last_scene == 0 && opt_stop_after_scene != "0") || g_last_scene < g_first_live_scene - 1)
+      refuse("-stop-after-scene takes a scene number from the one before the first scene seen to 14, not \"%s\"",
+             opt_stop_after_scene.c_str());
+  }
 }
 
 }  // namespace
@@ -65,6 +83,8 @@ void play_scenes(int first, int last) {
   if (first < 1) first = 1;
   if (last > SCENE_COUNT) last = SCENE_COUNT;
   for (int scene = first; scene <= last; ++scene) {
+    // A test or review run that needs no more of the show.
+    if (scene > g_last_scene) platform_exit(0);
     // With -scene N the scenes before N ran unseen on the virtual clock;
     // from N on the show is seen, heard and recorded.
     if (scene >= g_first_live_scene) platform_set_fast_forward(false);
@@ -84,8 +104,15 @@ void run_show(int argc, char** argv) {
   const bool own_window = platform_init(window ? BACKEND_WINDOW : BACKEND_HEADLESS) && window;
   if (opt_help != 0) print_help();
   if (opt_version != 0) print_version();
-  g_first_live_scene = parse_first_scene(opt_scene);
-  check_port_options(opt_record, opt_record_size, opt_trace, own_window, opt_safe != 0);
+  parse_scene_range();
+  PortOptions port;
+  port.record = opt_record;
+  port.record_size = opt_record_size;
+  port.trace = opt_trace;
+  port.read_log = opt_read_log;
+  port.screenshots = own_window;
+  port.safe = opt_safe != 0;
+  check_port_options(port);
   if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");
   // Exactly one music mode: autodetection wins, then the setup screen.
   if (opt_auto != 0)

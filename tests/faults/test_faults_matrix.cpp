@@ -1,6 +1,7 @@
-// The damaged-data matrix: the whole show headless with each data file missing, empty, cut, random or lying.
+// The damaged-data matrix: the headless show with each data file missing, empty, cut, random or lying.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,7 +25,7 @@
 #include "assets/mesh.h"
 #include "common/files.h"
 #include "support/paths.h"
-#include "test_spine_run.h"
+#include "support/show_process.h"
 
 namespace vexil::testing {
 namespace {
@@ -78,7 +79,11 @@ struct Case {
   std::string message;          // END_FATAL: the fatal message
   bool light_table_error = false;  // END_CLOSING: the scene's table load reports its file missing
   bool full_show = true;        // runs the scenes (costly) rather than ending in start-up
-  bool sampled_out = false;     // left out of a small machine's sample
+  // The last scene the run must play: the scene after the last one that
+  // reads the file (what it loaded may be carried into the next), or the
+  // whole show when the start-up reads it (its data is kept for later scenes).
+  int stop_after = 14;
+  bool sampled_out = false;     // left out of a sanitizer build's selection
   std::string dir;
   // Result.
   bool ran = false;
@@ -214,32 +219,72 @@ std::string env_or(const char* name, const std::string& fallback) {
   return v != nullptr && *v != '\0' ? v : fallback;
 }
 
-// With fewer than 8 cores the costly cases (those that run the scenes) are a
-// seeded sample, taken in turn from each fault so that every fault is there.
-void choose_sample(std::vector<Case>* cases, unsigned cores, std::string* note) {
-  if (cores >= 8 || env_or("VEXIL_FAULTS_ALL", "0") == "1") {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED_BUILD = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+
+// The scenes each file is opened in, from the intact run's read log
+// ("scene N path" lines; scene 0 is the start-up).
+std::map<std::string, std::vector<int>> read_scenes(const std::string& log) {
+  std::map<std::string, std::vector<int>> scenes;
+  std::istringstream in(log);
+  std::string word, path;
+  int scene = 0;
+  while (in >> word >> scene >> path) {
+    std::string rest;
+    std::getline(in, rest);
+    if (word == "scene") scenes[path].push_back(scene);
+  }
+  return scenes;
+}
+
+// Where each run that plays the scenes may stop (see Case::stop_after).
+void set_stops(const std::map<std::string, std::vector<int>>& reads, std::vector<Case>* cases) {
+  for (Case& c : *cases) {
+    c.stop_after = 14;
+    auto it = reads.find(c.file);
+    if (!c.full_show || it == reads.end()) continue;
+    const std::vector<int>& scenes = it->second;
+    if (std::find(scenes.begin(), scenes.end(), 0) != scenes.end()) continue;
+    c.stop_after = std::min(14, *std::max_element(scenes.begin(), scenes.end()) + 1);
+  }
+}
+
+// The sanitizer build runs every start-up and song case, and of the cases
+// that play scenes one for each way through the code: reader (the file's
+// extension), fault, ending, the table report, and whether the data comes
+// from the start-up or from a scene; of each such group the one that stops
+// soonest. A Release build, or VEXIL_FAULTS_ALL=1, runs every case.
+void choose_cases(std::vector<Case>* cases, std::string* note) {
+  if (!SANITIZED_BUILD || env_or("VEXIL_FAULTS_ALL", "0") == "1") {
     *note = "every case run";
     return;
   }
-  size_t want = static_cast<size_t>(std::stoul(env_or("VEXIL_FAULTS_SAMPLE", std::to_string(8 * cores))));
-  std::vector<std::vector<size_t>> by_fault(FAULT_COUNT);
+  std::map<std::string, size_t> chosen;
   size_t costly = 0;
   for (size_t i = 0; i < cases->size(); ++i) {
-    if (!(*cases)[i].full_show) continue;
-    by_fault[(*cases)[i].fault].push_back(i);
+    Case& c = (*cases)[i];
+    if (!c.full_show) continue;
     ++costly;
+    std::string key = extension(c.file) + " " + FAULT_NAMES[c.fault] + " " + std::to_string(c.ending) + " " +
+                      (c.light_table_error ? "report" : "quiet") + " " + (c.stop_after == 14 ? "start-up" : "scene");
+    auto it = chosen.find(key);
+    if (it == chosen.end() || c.stop_after < (*cases)[it->second].stop_after) chosen[key] = i;
   }
-  std::mt19937 rng(20261221u);
-  for (std::vector<size_t>& v : by_fault) std::shuffle(v.begin(), v.end(), rng);
-  std::vector<bool> keep(cases->size(), false);
-  size_t taken = 0;
-  for (size_t round = 0; taken < want && taken < costly; ++round)
-    for (std::vector<size_t>& v : by_fault)
-      if (round < v.size() && taken < want) keep[v[round]] = true, ++taken;
-  for (size_t i = 0; i < cases->size(); ++i) (*cases)[i].sampled_out = (*cases)[i].full_show && !keep[i];
-  *note = std::to_string(cores) + " cores (fewer than 8): every start-up and song case, and a seeded sample of " +
-          std::to_string(taken) + " of the " + std::to_string(costly) +
-          " cases that run the scenes (VEXIL_FAULTS_ALL=1 runs them all)";
+  for (Case& c : *cases) c.sampled_out = c.full_show;
+  for (const auto& [key, i] : chosen) (*cases)[i].sampled_out = false;
+  *note = "sanitizer build: every start-up and song case, and " + std::to_string(chosen.size()) + " of the " +
+          std::to_string(costly) +
+          " cases that play scenes, one per reader, fault, ending and source of the data "
+          "(VEXIL_FAULTS_ALL=1 runs them all)";
 }
 
 std::string slurp(const std::string& path) {
@@ -299,7 +344,13 @@ void run_pool(std::vector<Case*> cases, unsigned workers, Limits limits) {
         dup2(out_fd, 1);
         dup2(err_fd, 2);
         std::string bin = vexil_binary();
-        execl(bin.c_str(), bin.c_str(), "-headless", "-data", data.c_str(), static_cast<char*>(nullptr));
+        std::string stop = std::to_string(c->stop_after), reads = c->dir + "/reads";
+        if (c->file.empty())  // the intact run: the whole show, and which scene opens each file
+          execl(bin.c_str(), bin.c_str(), "-headless", "-data", data.c_str(), "-read-log", reads.c_str(),
+                static_cast<char*>(nullptr));
+        else
+          execl(bin.c_str(), bin.c_str(), "-headless", "-data", data.c_str(), "-stop-after-scene", stop.c_str(),
+                static_cast<char*>(nullptr));
         _exit(127);
       }
       running.push_back({c, pid, Clock::now()});
@@ -375,7 +426,7 @@ std::string verdict(const Case& c) {
     }
     case END_CLOSING: {
       if (c.code != 0) return "exit code " + std::to_string(c.code) + ", not 0";
-      if (!ends_with(c.out, title_block(false))) return "does not end with the closing lines";
+      if (c.stop_after == 14 && !ends_with(c.out, title_block(false))) return "does not end with the closing lines";
       if (c.out.find("aborted") != std::string::npos) return "took the Esc path";
       if (c.out.find("> Fatal") != std::string::npos) return "took the fatal path";
       bool reported = c.out.find(LIGHT_TABLE_ERROR) != std::string::npos;
@@ -400,9 +451,10 @@ std::string cell(const Case& c) {
   else if (c.ending == END_MUSIC)
     s += "music: " + c.out.substr(c.out.rfind("...") + 3, c.out.size() - c.out.rfind("...") - 5);
   else if (c.out.find(LIGHT_TABLE_ERROR) != std::string::npos)
-    s += "closing (LightTable reported)";
+    s += c.stop_after < 14 ? "scene " + std::to_string(c.stop_after) + " (LightTable reported)"
+                           : "closing (LightTable reported)";
   else
-    s += "closing";
+    s += c.stop_after < 14 ? "scene " + std::to_string(c.stop_after) + " played" : "closing";
   if (sanitizer_report(c.err)) s += " SANITIZER";
   if (!verdict(c).empty()) s += " FAIL";
   return s;
@@ -413,7 +465,8 @@ void write_table(const std::vector<Case>& cases, const std::string& note, const 
   for (const Case& c : cases)
     if (!c.file.empty()) rows[c.file].push_back(&c);
   std::ofstream t(path);
-  t << "# The damaged-data matrix: exit code and first fatal line of the whole headless show\n";
+  t << "# The damaged-data matrix: exit code and first fatal line of the headless show\n";
+  t << "# (\"scene N played\": the run stopped after scene N, the scene after the last that reads the file)\n";
   t << "# " << note << "\n\n";
   t << "| file |";
   for (int f = FAULT_MISSING; f < FAULT_COUNT; ++f) t << " " << FAULT_NAMES[f] << " |";
@@ -463,9 +516,10 @@ TEST(FaultsMatrix, EveryDamagedFileEndsTheShowItsOwnWay) {
   if (!pack_has_pictures_and_meshes() || !fs::exists(pack_dir() + "/groove.xm"))
     GTEST_SKIP() << "the data pack in " << pack_dir() << " is not made yet";
   std::string root = make_temp_dir("faults-matrix");
-  // VEXIL_FAULTS_CORES stands for another machine's core count (the sample of a small one).
-  unsigned cores = static_cast<unsigned>(
-      std::stoul(env_or("VEXIL_FAULTS_CORES", std::to_string(std::max(1u, std::thread::hardware_concurrency())))));
+  // The cores this process may run on (taskset narrows them), not the machine's.
+  cpu_set_t mask;
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof mask, &mask) == 0) cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&mask)));
   unsigned workers = static_cast<unsigned>(std::stoul(env_or("VEXIL_FAULTS_WORKERS", std::to_string(cores))));
 
   // The intact pack first: it must reach the closing lines, and its time
@@ -475,11 +529,14 @@ TEST(FaultsMatrix, EveryDamagedFileEndsTheShowItsOwnWay) {
   fs::create_directories(intact.dir);
   run_pool({&intact}, 1, Limits{900, 3600});
   ASSERT_EQ(verdict(intact), "") << intact.out << intact.err;
+  std::map<std::string, std::vector<int>> reads = read_scenes(slurp(intact.dir + "/reads"));
+  ASSERT_FALSE(reads.empty()) << "the intact run wrote no read log";
 
   std::vector<Case> cases;
   for (const std::string& file : pack_files()) add_cases(file, &cases);
+  set_stops(reads, &cases);
   std::string note;
-  choose_sample(&cases, cores, &note);
+  choose_cases(&cases, &note);
   // VEXIL_FAULTS_ONLY names a file of "FILE FAULT" lines: only those cases
   // run (to run again what failed).
   if (std::string only = env_or("VEXIL_FAULTS_ONLY", ""); !only.empty()) {

@@ -19,7 +19,7 @@
 
 #include "assets/xm_writer.h"
 #include "support/paths.h"
-#include "test_spine_run.h"
+#include "support/show_process.h"
 
 namespace vexil::testing {
 namespace {

@@ -19,7 +19,8 @@ namespace {
 const int SCENE_STARTS[] = {2, 7, 13};
 
 // Runs are made when a test first needs them, the missing ones side by
-// side: CTest runs each test in a process of its own.
+// side: CTest runs each test in a process of its own. The full run is the
+// one the tests share (shared_show_trace); "full-again" is a run of its own.
 struct Runs {
   std::string skip;
   std::string dir;
@@ -37,6 +38,13 @@ void need(const std::vector<std::string>& names) {
   std::vector<std::vector<std::string>> runs;
   for (const std::string& name : names) {
     if (g_runs.done.count(name) != 0) continue;
+    if (name == "full") {  // the whole run that other tests share
+      std::string shared = shared_show_trace();
+      ASSERT_FALSE(shared.empty()) << "the shared headless run failed";
+      std::filesystem::copy_file(shared, trace_path(name), std::filesystem::copy_options::overwrite_existing);
+      g_runs.done[name] = RunResult{"", 0, false, 0};
+      continue;
+    }
     std::vector<std::string> args = {"-headless", "-trace", trace_path(name)};
     if (name.rfind("scene-", 0) == 0) {
       args.push_back("-scene");

@@ -1,9 +1,16 @@
 // Whole-show runs of the data pack as child processes, started side by side, and their traces read back.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +72,52 @@ inline std::vector<RunResult> run_shows_side_by_side(const std::vector<std::vect
   }
   for (std::thread& t : threads) t.join();
   return results;
+}
+
+// The trace of one whole headless run of the pack, made once and shared by
+// every test that needs it (each CTest test is a process of its own): kept
+// under the build tree, named after the size and time of the program and of
+// every file of the pack, so a new build or pack makes it again. A lock
+// lets one test make it while the others wait. Empty when the run fails.
+inline std::string shared_show_trace() {
+  namespace fs = std::filesystem;
+  auto stamp = [](const std::string& path) {
+    struct stat st = {};
+    if (stat(path.c_str(), &st) != 0) return std::string("-");
+    return std::to_string(st.st_size) + "." + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+  };
+  std::string key = stamp(vexil_binary());
+  std::vector<std::string> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(pack_dir()))
+    if (e.is_regular_file()) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& f : files) key += " " + f + " " + stamp(f);
+  uint64_t h = 1469598103934665603ull;  // FNV-1a of the key
+  for (char c : key) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  std::string dir = build_dir() + "/test-cache";
+  fs::create_directories(dir);
+  char name[64];
+  std::snprintf(name, sizeof name, "/show-trace-%016llx.jsonl", static_cast<unsigned long long>(h));
+  std::string path = dir + name;
+  int lock = open((dir + "/show-trace.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  struct stat st = {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // The traces of earlier builds or packs go.
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+      if (e.path().filename().string().rfind("show-trace-", 0) == 0) fs::remove(e.path(), ec);
+    std::string part = path + ".part" + std::to_string(getpid());
+    RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-trace", part}, "", {},
+                              WHOLE_SHOW_TIMEOUT_S);
+    if (r.code == 0)
+      fs::rename(part, path, ec);
+    else
+      fs::remove(part, ec);
+  }
+  if (lock >= 0) close(lock);  // also lets the lock go
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
 }
 
 // The index of the first line of `scene`, or -1.

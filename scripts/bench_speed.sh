@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The speed figures in one run:
+#   - the whole show headless on one core, as a multiple of real time;
+#   - the jump to each scene (-scene N, stopped once scene N-1 has run:
+#     start-up and fast-forward), with and without saved scene states;
+#   - the review run against the headless run (n/a without build/vexil-review);
+#   - the suite's CPU-seconds (ctest of $BUILD_DIR, and of $ASAN_BUILD_DIR
+#     when it is built), children included.
+# Environment: BUILD_DIR (build), ASAN_BUILD_DIR (build-asan), CORE (0),
+# RUNS (3, best of), TIMING (cpu, or wall), SUITE=0 to leave out the suite, SKIP_BUILD=1 when the
+# build is already made. The suite runs on the cores this script may use
+# (taskset -c 0,1 bash scripts/bench_speed.sh measures a two-core machine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR="${BUILD_DIR:-build}"
+ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
+JOBS="${JOBS:-4}"
+CORE="${CORE:-0}"
+RUNS="${RUNS:-3}"
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+  bash scripts/setup.sh
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD_DIR" -j"$JOBS" >/dev/null
+fi
+
+source scripts/bench_lib.sh
+
+# Best of RUNS times of a command pinned to CORE: its CPU time (user and
+# system), which a shared machine disturbs less than the wall clock; pinned
+# to one core, that is its wall time on an idle one. TIMING=wall takes the
+# wall clock instead.
+run_time() {
+  if [ "${TIMING:-cpu}" = wall ]; then
+    seconds "$@"
+  else
+    /usr/bin/time -f "%U %S" -o "$work/run-time" "$@" >/dev/null 2>&1 || true
+    awk '{ print $1 + $2 }' "$work/run-time"
+  fi
+}
+best_of() {
+  local best="" t
+  for _ in $(seq "$RUNS"); do
+    t=$(run_time taskset -c "$CORE" "$@")
+    if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
+# The user and system seconds of a command and of every child it waited for.
+cpu_seconds() {
+  /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null 2>&1 || true
+  awk '{ print $1 + $2 }' "$work/time"
+}
+
+headless=$(best_of "${vexil[@]}" -headless)
+printf 'show: %d ticks, %.1f s\n' "$ticks" "$show"
+printf 'headless on core %s, best of %d: %.2f s, %.1f x real time\n' "$CORE" "$RUNS" "$headless" \
+  "$(calc "$show / $headless")"
+
+# Saved scene states live in the user's cache; the jumps without them use
+# an empty cache directory of their own.
+cache="${XDG_CACHE_HOME:-$HOME/.cache}"
+mkdir -p "$work/empty-cache"
+saved="n/a"
+printf '\njump to scene N (start-up, then scenes 1 to N-1 unseen), best of %d on core %s:\n' "$RUNS" "$CORE"
+printf '%6s %14s %14s\n' scene "without (s)" "with saved (s)"
+for n in $(seq 1 14); do
+  without=$(XDG_CACHE_HOME="$work/empty-cache" best_of "${vexil[@]}" -headless -scene "$n" \
+    -stop-after-scene "$((n - 1))")
+  # A saved state exists only in a build that keeps them; this one is
+  # recognised by the state files it leaves in the cache.
+  if [ -d "$cache/vexil" ] && compgen -G "$cache/vexil/*" >/dev/null; then
+    saved=$(XDG_CACHE_HOME="$cache" best_of "${vexil[@]}" -headless -scene "$n" -stop-after-scene "$((n - 1))")
+    saved=$(printf '%.3f' "$saved")
+  fi
+  printf '%6d %14.3f %14s\n' "$n" "$without" "$saved"
+done
+
+printf '\n'
+if [ -x "$BUILD_DIR/vexil-review" ]; then
+  review=$(best_of "$BUILD_DIR/vexil-review" -data "$BUILD_DIR/data")
+  printf 'review run: %.2f s, %.2f x the headless run\n' "$review" "$(calc "$review / $headless")"
+else
+  printf 'review run: n/a (no %s/vexil-review)\n' "$BUILD_DIR"
+fi
+
+if [ "${SUITE:-1}" != 0 ]; then
+  jobs=$(nproc)
+  for dir in "$BUILD_DIR" "$ASAN_BUILD_DIR"; do
+    if [ ! -f "$dir/CTestTestfile.cmake" ]; then
+      printf 'suite of %s: n/a (not built)\n' "$dir"
+      continue
+    fi
+    t0=$(date +%s.%N)
+    cpu=$(cd "$dir" && cpu_seconds ctest -j"$jobs")
+    t1=$(date +%s.%N)
+    printf 'suite of %s: %.0f CPU-seconds, %.0f s wall at ctest -j%s\n' "$dir" "$cpu" "$(calc "$t1 - $t0")" "$jobs"
+  done
+fi
