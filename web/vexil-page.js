@@ -23,6 +23,8 @@ const vexil = window.vexil = {
   state: 'loading',  // loading, start, running, ended
   runs: 0,
   tick: 0,           // the last tick shown
+  position: 0,       // and the song words then
+  row: 0,
   presents: 0,
   exitCode: null,
   trace: null,       // test mode: the trace lines of the last run
@@ -53,10 +55,12 @@ function toggleFullscreen() {
 const screen = {
   open() { return true; },
   close() {},
-  present(rgba, tick) {
+  present(rgba, tick, position, row) {
     image.data.set(rgba);
     ctx2d.putImageData(image, 0, 0);
     vexil.tick = tick;
+    vexil.position = position;
+    vexil.row = row;
     vexil.presents++;
   },
   takeKeys() { const k = keys; keys = 0; return k; },

@@ -13,8 +13,8 @@
 // The page's side, in web/vexil.js: Module.vexilScreen.
 EM_JS(int, js_screen_open, (), { return Module.vexilScreen.open() ? 1 : 0; });
 EM_JS(void, js_screen_close, (), { Module.vexilScreen.close(); });
-EM_JS(void, js_screen_present, (const uint8_t* rgba, int32_t tick), {
-  Module.vexilScreen.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), tick);
+EM_JS(void, js_screen_present, (const uint8_t* rgba, int32_t tick, int position, int row), {
+  Module.vexilScreen.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), tick, position, row);
 });
 EM_JS(int, js_keys_take, (), { return Module.vexilScreen.takeKeys(); });
 EM_JS(int, js_tick_limit, (), { return Module.vexilTickLimit | 0; });
@@ -45,7 +45,7 @@ bool screen_open(bool) {
   g_open = true;
   std::memset(g_rgba, 0, sizeof g_rgba);
   for (int i = 0; i < PAGE_BYTES; ++i) g_rgba[i * 4 + 3] = 255;
-  js_screen_present(g_rgba, 0);
+  js_screen_present(g_rgba, 0, 0, 0);
   return true;
 }
 
@@ -78,7 +78,7 @@ void screen_present(const uint8_t* page, const uint8_t* dac) {
     colours[c * 4 + 3] = 255;
   }
   for (int i = 0; i < PAGE_BYTES; ++i) std::memcpy(g_rgba + i * 4, colours + page[i] * 4, 4);
-  js_screen_present(g_rgba, tick_count.load());
+  js_screen_present(g_rgba, tick_count.load(), music_position.load(), music_row.load());
 }
 
 void screen_pump_events() {
