@@ -84,6 +84,11 @@ try {
   const startScreenMs = Date.now() - t0;
   const title = await page.$eval('#start h1', (e) => e.textContent);
   check('the start screen shows the title', /vexil/i.test(title), `"${title}" after ${startScreenMs} ms`);
+  await page.keyboard.press('f');
+  const full = await page.waitForFunction(() => !!document.fullscreenElement, { timeout: 3000 }).then(() => true, () => false);
+  await page.keyboard.press('f');
+  const back = await page.waitForFunction(() => !document.fullscreenElement, { timeout: 3000 }).then(() => true, () => false);
+  check('F switches fullscreen on and off', full && back && (await page.evaluate(() => vexil.state)) === 'start');
   const before = await page.evaluate(() => vexil.presents);
   const c0 = Date.now();
   await page.click('#start');
@@ -131,6 +136,15 @@ try {
     shown: document.getElementById('start').classList.contains('shown'), log: vexil.log.slice(-2).join(' ') }));
   check('Esc ends the show and the start screen returns', after.state === 'start' && after.code === 0 && after.shown,
         `exit code ${after.code}, "${after.log.trim()}"`);
+  // A second start from the start screen plays the show again from its first tick.
+  await page.keyboard.press('Enter');
+  const again = await page.waitForFunction(() => vexil.runs === 2 && vexil.state === 'running' && vexil.tick >= 35,
+                                           { timeout: 20000 }).then(() => true, () => false);
+  const second = await page.evaluate(() => ({ tick: vexil.tick, runs: vexil.runs }));
+  check('a key on the start screen starts the show again', again && second.tick < 350,
+        `run ${second.runs} at tick ${second.tick}`);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => vexil.state === 'start', { timeout: 5000 }).catch(() => {});
   check('the live page logs no console errors', errors.length === 0, errors.slice(0, 3).join(' | '));
   await page.close();
 
