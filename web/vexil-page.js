@@ -180,6 +180,7 @@ async function start() {
     let instance = null;
     const t0 = performance.now();
     vexil.runs++;
+    vexil.tick = vexil.presents = vexil.position = vexil.row = 0;
     vexil.trace = null;
     vexil.exitCode = null;
     const done = (code) => {
