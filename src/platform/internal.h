@@ -15,7 +15,7 @@ struct BackendRow {
   void (*virtual_tick)(int callbacks);  // before each virtual tick (timer callbacks installed), null for none
   void (*play_started)();  // when a module starts playing (or is asked to without one)
   void (*frame_shown)(const uint8_t* page, const uint8_t* dac);  // each tick boundary, null for none
-  [[noreturn]] void (*leave)(int code);                          // the last step of platform_exit
+  void (*leave)(int code);  // the last step of platform_exit; never returns
 };
 extern const BackendRow WINDOW_BACKEND;
 extern const BackendRow HEADLESS_BACKEND;

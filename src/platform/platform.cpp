@@ -136,6 +136,7 @@ void platform_set_fast_forward(bool on) {
   }
   std::fflush(stdout);
   platform::backend->leave(code);
+  std::abort();  // a leave step does not come back
 }
 
 uint8_t* vga_memory = g_screen;

@@ -1,6 +1,6 @@
 // Depth-buffered scanline fillers: flat and Gouraud.
-#include <bit>
 
+#include "common/bits.h"
 #include "common/buffers.h"
 #include "render/fill.h"
 #include "render/pipeline.h"
@@ -26,8 +26,8 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
                                             float zf, float stored) {
   const uint32_t mask = 0u - static_cast<uint32_t>(pass);
   *out = static_cast<uint8_t>((colour & mask) | (*out & ~mask));
-  *depth = std::bit_cast<float>((std::bit_cast<uint32_t>(zf) & mask) |
-                                (std::bit_cast<uint32_t>(stored) & ~mask));
+  *depth = bits_as<float>((bits_as<uint32_t>(zf) & mask) |
+                                (bits_as<uint32_t>(stored) & ~mask));
 }
 
 // One flat row, y already on the page.
