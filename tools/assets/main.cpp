@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "assets/commands.h"
+#include "assets/song_census.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ const CommandRow COMMANDS[] = {
      vexil::tools::cmd_gif2png},
     {"sheet", "sheet DIR OUT.png  contact sheet of every picture of a pack", vexil::tools::cmd_sheet},
     {"obj", "obj DIR            export every mesh of a pack as Wavefront OBJ", vexil::tools::cmd_obj},
+    {"census", "census             the song's effect commands, phrases and their uses", vexil::tools::cmd_census},
 };
 
 void usage(FILE* out) {

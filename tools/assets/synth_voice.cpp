@@ -79,6 +79,12 @@ double bass_shape(int k, double hz) {
   return (0.6 * saw + 0.5 * square + (k == 1 ? 0.8 : 0.0)) / (1.0 + (k * hz / 900.0) * (k * hz / 900.0));
 }
 
+// Mostly odd partials, rolled off early: a soft square for the arpeggiated hook.
+double hook_shape(int k, double hz) {
+  double odd = (k % 2) ? 1.0 : 0.25;
+  return odd / k / (1.0 + (k * hz / 3000.0) * (k * hz / 3000.0));
+}
+
 double lead_shape(int k, double hz) { return 1.0 / k / (1.0 + (k * hz / 4500.0) * (k * hz / 4500.0)); }
 
 }  // namespace
@@ -125,12 +131,16 @@ XmSample synth_snare() {
 XmSample synth_hat(bool open) {
   std::vector<double> w(frames(open ? 0.45 : 0.09));
   Noise n = {open ? 37u : 41u};
-  double previous = 0, decay = open ? 0.14 : 0.022;
+  // Band-passed noise: the difference of two one-pole low-passes (about
+  // 10 kHz and 3.5 kHz) keeps the sizzle between them and leaves the top
+  // octave quiet.
+  double high = 0, low = 0, decay = open ? 0.14 : 0.022;
   for (size_t i = 0; i < w.size(); ++i) {
     double t = static_cast<double>(i) / SYNTH_RATE;
     double x = noise(&n);
-    w[i] = std::exp(-t / decay) * (x - previous);  // high-passed: only the sizzle
-    previous = x;
+    high += 0.76 * (x - high);
+    low += 0.40 * (x - low);
+    w[i] = std::exp(-t / decay) * (high - low);
   }
   return one_shot(open ? "open hat" : "closed hat", w);
 }
@@ -138,13 +148,16 @@ XmSample synth_hat(bool open) {
 XmSample synth_crash() {
   std::vector<double> w(frames(2.2));
   Noise n = {53};
-  double previous = 0, low = 0;
+  // The wash under about 9 kHz: the first difference of low-passed noise,
+  // over a darker body.
+  double previous = 0, bright = 0, low = 0;
   for (size_t i = 0; i < w.size(); ++i) {
     double t = static_cast<double>(i) / SYNTH_RATE;
     double x = noise(&n);
+    bright += 0.7 * (x - bright);
     low += 0.3 * (x - low);
-    w[i] = std::exp(-t / 0.6) * (0.8 * (x - previous) + 0.4 * low) * std::min(1.0, t / 0.002);
-    previous = x;
+    w[i] = std::exp(-t / 0.6) * (0.8 * (bright - previous) + 0.4 * low) * std::min(1.0, t / 0.002);
+    previous = bright;
   }
   return one_shot("crash", w);
 }
@@ -161,6 +174,13 @@ XmSample synth_riser() {
     w[i] = t * t * low;
   }
   return one_shot("riser", w);
+}
+
+XmSample synth_hook() {
+  // A tenth of a second: 44 periods of 440 Hz.
+  XmSample s = looped_tone("hook", SYNTH_RATE / 10, {440.0}, hook_shape, 9000.0);
+  synth_tune(&s, 440.0);
+  return s;
 }
 
 XmSample synth_pad() {
