@@ -89,6 +89,9 @@ TEST(PackSong, RenderedItNeverClipsAndEverySectionIsHeard) {
   xmp_context ctx = xmp_create_context();
   ASSERT_EQ(xmp_load_module_from_memory(ctx, const_cast<uint8_t*>(song().data()), static_cast<long>(song().size())), 0);
   ASSERT_EQ(xmp_start_player(ctx, rate, 0), 0);
+  // libxmp's default amplification (1 of 0..3) mixes hotter than the sound
+  // kit; at 0 it stays under the kit's level, which the level test measures.
+  xmp_set_player(ctx, XMP_PLAYER_AMP, 0);
   std::vector<int16_t> pcm;
   std::vector<double> energy(SONG_POSITIONS, 0.0);
   std::vector<size_t> count(SONG_POSITIONS, 0);

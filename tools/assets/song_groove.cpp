@@ -180,7 +180,7 @@ struct Section {
 
 // The order list: one section a song position.
 const Section SECTIONS[SONG_POSITIONS] = {
-    /* 0 opening      */ {&PROG_A, DR_NONE, BS_NONE, 30, PD_SWELL, nullptr, 0, AR_PLUCK, 16, HK_NONE, false, false},
+    /* 0 opening      */ {&PROG_A, DR_NONE, BS_NONE, 22, PD_SWELL, nullptr, 0, AR_PLUCK, 12, HK_NONE, false, false},
     /* 1 logo         */ {&PROG_A, DR_HATS, BS_HOLD, 30, PD_HOLD, nullptr, 0, AR_PLUCK, 22, HK_NONE, true, false},
     /* 2 star         */ {&PROG_A, DR_BUILD, BS_PUMP, 28, PD_SWELL, nullptr, 0, AR_PLUCK, 26, HK_RUN, true, true},
     /* 3 spike        */ {&PROG_A, DR_FULL, BS_PUMP, 26, PD_HOLD, "A1", 46, AR_PLUCK, 18, HK_STAB, true, false},
@@ -225,7 +225,7 @@ const Section SECTIONS[SONG_POSITIONS] = {
 
 // The mix: every note volume is written as `v` x MIX / 64 (capped at 64),
 // so the whole song is levelled in one place.
-constexpr int MIX = 104;
+constexpr int MIX = 126;
 
 uint8_t vol(int v) {
   v = v * MIX / 64;
@@ -593,6 +593,16 @@ void write_melody(Writer* w, const char* melody, int volume) {
   }
 }
 
+// Level of each position in percent of the written volumes: the breaks
+// draw back so that the drops stand out.
+const int SECTION_LEVEL[SONG_POSITIONS] = {
+    100, 85, 100, 100, 100, 100, 58, 90, 90, 80,   // 0..9
+    90, 90, 60, 66, 100, 100, 100, 100, 78, 62,    // 10..19
+    100, 100, 100, 100, 100, 100, 92, 92, 88, 100,  // 20..29
+    100, 100, 100, 100, 60, 68, 68, 66, 64, 72,     // 30..39
+    100,                                            // 40
+};
+
 XmPattern section_pattern(int position, const XmPattern* previous) {
   const Section& s = SECTIONS[position];
   const int rows = SONG_ROWS[position];
@@ -707,6 +717,9 @@ XmPattern section_pattern(int position, const XmPattern* previous) {
     default:
       break;
   }
+  for (XmNote& c : p.cells)
+    if (c.volume >= 0x10 && c.volume <= 0x50)
+      c.volume = static_cast<uint8_t>(0x10 + (c.volume - 0x10) * SECTION_LEVEL[position] / 100);
   return p;
 }
 

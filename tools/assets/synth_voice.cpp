@@ -121,7 +121,7 @@ XmSample synth_snare() {
   double low = 0;
   for (size_t i = 0; i < w.size(); ++i) {
     double t = static_cast<double>(i) / SYNTH_RATE;
-    low += 0.45 * (noise(&n) - low);
+    low += 0.35 * (noise(&n) - low);
     double tone = 0.55 * std::exp(-t / 0.05) * std::sin(TAU * 185.0 * t) + 0.25 * std::exp(-t / 0.03) * std::sin(TAU * 330.0 * t);
     w[i] = tone + 0.75 * std::exp(-t / 0.09) * low;
   }
@@ -134,11 +134,12 @@ XmSample synth_hat(bool open) {
   // Band-passed noise: the difference of two one-pole low-passes (about
   // 10 kHz and 3.5 kHz) keeps the sizzle between them and leaves the top
   // octave quiet.
-  double high = 0, low = 0, decay = open ? 0.14 : 0.022;
+  double high = 0, higher = 0, low = 0, decay = open ? 0.14 : 0.022;
   for (size_t i = 0; i < w.size(); ++i) {
     double t = static_cast<double>(i) / SYNTH_RATE;
     double x = noise(&n);
-    high += 0.76 * (x - high);
+    higher += 0.76 * (x - higher);
+    high += 0.76 * (higher - high);  // two poles: the slope above 10 kHz doubles
     low += 0.40 * (x - low);
     w[i] = std::exp(-t / decay) * (high - low);
   }
@@ -154,7 +155,7 @@ XmSample synth_crash() {
   for (size_t i = 0; i < w.size(); ++i) {
     double t = static_cast<double>(i) / SYNTH_RATE;
     double x = noise(&n);
-    bright += 0.7 * (x - bright);
+    bright += 0.45 * (x - bright);
     low += 0.3 * (x - low);
     w[i] = std::exp(-t / 0.6) * (0.8 * (bright - previous) + 0.4 * low) * std::min(1.0, t / 0.002);
     previous = bright;
@@ -198,7 +199,8 @@ XmSample synth_bass() {
 }
 
 XmSample synth_lead() {
-  XmSample s = looped_tone("lead", SYNTH_RATE, {440.0, 441.0}, lead_shape, 11000.0);
+  // Partials to 7 kHz: played an octave up the lead still stays under 14 kHz.
+  XmSample s = looped_tone("lead", SYNTH_RATE, {440.0, 441.0}, lead_shape, 7000.0);
   synth_tune(&s, 440.5);
   return s;
 }
@@ -209,7 +211,9 @@ XmSample synth_pluck() {
   const int period = 100;
   std::vector<double> w(frames(0.7));
   Noise n = {79};
-  for (int i = 0; i < period; ++i) w[i] = noise(&n);
+  // The burst low-passed once, so the attack does not hiss.
+  double burst = 0;
+  for (int i = 0; i < period; ++i) w[i] = burst += 0.5 * (noise(&n) - burst);
   for (size_t i = period; i < w.size(); ++i) w[i] = 0.996 * 0.5 * (w[i - period] + w[i - period + 1]);
   for (size_t i = 0; i < w.size(); ++i) w[i] *= std::exp(-static_cast<double>(i) / SYNTH_RATE / 0.25);
   XmSample s = to_sample("pluck", w, true);
