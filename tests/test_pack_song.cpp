@@ -71,6 +71,8 @@ TEST(PackSong, ScenesChangeAtTheSameTimeInBothPlayers) {
     ASSERT_EQ(a.count(key), 1u) << m.what;
     ASSERT_EQ(b.count(key), 1u) << m.what;
     double row = row_seconds(m.position);
+    std::printf("  %2d:%-2d %-34s libxmp %7.3f s, libopenmpt %7.3f s, %+.1f ms\n", m.position, m.row, m.what,
+                a[key], b[key], 1000.0 * (a[key] - b[key]));
     EXPECT_NEAR(a[key], b[key], row) << m.what;
     EXPECT_NEAR(b[key], mark_time(m.position, m.row), row) << m.what;
   }
