@@ -249,6 +249,9 @@ constexpr uint8_t VC_SLIDE_DOWN = 0x60, VC_SLIDE_UP = 0x70, VC_PAN = 0xC0;
 struct Writer {
   XmPattern* p;
   int rows;
+  int level;  // percent of the written volumes, the position's level
+  // The volume column byte of a note volume at this position's level.
+  uint8_t v(int volume) const { return vol(volume * level / 100); }
   XmNote* at(int row, int ch) { return xm_cell(p, CHANNELS, row, ch); }
   // A note; its channel's place is written with it when the instrument is
   // one that several channels share and the effect column is free.
@@ -259,7 +262,7 @@ struct Writer {
     c->instrument = c->note == XM_NOTE_OFF ? 0 : static_cast<uint8_t>(ins);
     // Kick and bass stand in the middle; they are kept under the wide parts.
     if (ins == IN_KICK || ins == IN_BASS) volume = volume * 13 / 16;
-    c->volume = c->note == XM_NOTE_OFF ? 0 : vol(volume);
+    c->volume = c->note == XM_NOTE_OFF ? 0 : v(volume);
     if (c->note != XM_NOTE_OFF && ins == IN_PAD && c->effect == 0 && c->param == 0) {
       c->effect = FX_PAN;
       c->param = CHANNEL_PAN[ch];
@@ -455,11 +458,11 @@ void write_pad(Writer* w, int volume, Pad style, const Progression& prog, bool b
       if (sounding != xm_note(c.pad[v]))
         w->note(b, CH_PAD1 + v, c.pad[v], IN_PAD, strike);
       else if (b == 0)
-        w->at(0, CH_PAD1 + v)->volume = vol(strike);
+        w->at(0, CH_PAD1 + v)->volume = w->v(strike);
       if (style == PD_SWELL)
         // The swell: the volume column slides up by 5 a row (1 on each of
         // the row's 5 later ticks) until the section's level.
-        for (int r = 1; r <= (vol(volume) - vol(strike)) / 5; ++r) w->column(b + r, CH_PAD1 + v, VC_SLIDE_UP | 1);
+        for (int r = 1; r <= (w->v(volume) - w->v(strike)) / 5; ++r) w->column(b + r, CH_PAD1 + v, VC_SLIDE_UP | 1);
     }
   }
 }
@@ -610,7 +613,7 @@ XmPattern section_pattern(int position, const XmPattern* previous) {
   const Section& s = SECTIONS[position];
   const int rows = SONG_ROWS[position];
   XmPattern p = xm_pattern(rows, CHANNELS);
-  Writer w = {&p, rows};
+  Writer w = {&p, rows, SECTION_LEVEL[position]};
   bool brain = s.drums == DR_BRAIN;
   write_drums(&w, s.drums, brain);
   if (s.fill) write_fill(&w, brain);
@@ -720,9 +723,6 @@ XmPattern section_pattern(int position, const XmPattern* previous) {
     default:
       break;
   }
-  for (XmNote& c : p.cells)
-    if (c.volume >= 0x10 && c.volume <= 0x50)
-      c.volume = static_cast<uint8_t>(0x10 + (c.volume - 0x10) * SECTION_LEVEL[position] / 100);
   return p;
 }
 
