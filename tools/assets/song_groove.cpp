@@ -49,14 +49,15 @@ const int SONG_MARK_COUNT = sizeof SONG_MARKS / sizeof SONG_MARKS[0];
 // picture has faded to black or holds still are cut to what the scene needs:
 // 9 keeps the prince's fade-out at row 33 and a bar of riser after it, 19
 // (one bar) the feedback's fade-out, 34 to 37 the closing pictures' fades and
-// holds of under 3 s, 38 (half a bar) end2's fade-out and end3's fade-in,
+// holds of under 3 s (37 keeps a bar and a half, so end2 is up long enough
+// to be read), 38 (half a bar) end2's fade-out and end3's fade-in,
 // which runs on into 39. 39 waits 32 rows for the last picture whatever 38
 // is; 40 is silence that the show never reaches.
 const int SONG_ROWS[SONG_POSITIONS] = {
     64, 64, 64, 64, 64, 64, 64, 64, 64, 48,  // 0..9
     64, 64, 64, 64, 64, 64, 64, 64, 64, 16,  // 10..19
     64, 64, 64, 64, 64, 64, 64, 64, 64, 64,  // 20..29
-    64, 64, 64, 64, 32, 16, 16, 16, 8, 48,   // 30..39
+    64, 64, 64, 64, 32, 16, 16, 24, 8, 48,   // 30..39
     32,                                      // 40
 };
 
