@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "assets/commands.h"
+#include "assets/song_census.h"
 #include "assets/song_groove.h"
 #include "assets/xm_writer.h"
 #include "support/asset_fixtures.h"
@@ -37,7 +38,7 @@ double row_seconds(int position) {
 // When the scene's test first holds: the row word reads r + 1 while row r sounds.
 double mark_time(int position, int row) {
   double t = 0;
-  for (int p = 0; p < position; ++p) t += 64 * row_seconds(p);
+  for (int p = 0; p < position; ++p) t += SONG_ROWS[p] * row_seconds(p);
   return t + (row > 0 ? row - 1 : 0) * row_seconds(position);
 }
 
@@ -46,13 +47,14 @@ TEST(PackSong, BothPlayersLoadItAndAgreeOnItsLength) {
   auto b = openmpt_view(song());
   ASSERT_GT(a.orders, 0) << "libxmp refused the song";
   ASSERT_GT(b.orders, 0) << "libopenmpt refused the song";
-  EXPECT_EQ(a.orders, 41);
-  EXPECT_EQ(b.orders, 41);
+  EXPECT_EQ(a.orders, SONG_POSITIONS);
+  EXPECT_EQ(b.orders, SONG_POSITIONS);
+  EXPECT_GE(SONG_POSITIONS, 41);
   EXPECT_EQ(a.channels, b.channels);
   EXPECT_NEAR(a.duration, b.duration, 0.01 * b.duration);
-  // About five minutes: every position once, no loop before the end.
-  EXPECT_NEAR(b.duration, mark_time(41, 0), 0.5);
-  EXPECT_GT(b.duration, 270.0);
+  // Over four minutes: every position once, no loop before the end.
+  EXPECT_NEAR(b.duration, mark_time(SONG_POSITIONS, 0), 0.5);
+  EXPECT_GT(b.duration, 240.0);
   EXPECT_LT(b.duration, 330.0);
 }
 
@@ -65,11 +67,17 @@ TEST(PackSong, ScenesChangeAtTheSameTimeInBothPlayers) {
     ASSERT_EQ(a.count(key), 1u) << m.what;
     ASSERT_EQ(b.count(key), 1u) << m.what;
     double row = row_seconds(m.position);
+    std::printf("  %2d:%-2d %-34s libxmp %7.3f s, libopenmpt %7.3f s, %+.1f ms\n", m.position, m.row, m.what,
+                a[key], b[key], 1000.0 * (a[key] - b[key]));
     EXPECT_NEAR(a[key], b[key], row) << m.what;
     EXPECT_NEAR(b[key], mark_time(m.position, m.row), row) << m.what;
   }
-  // Every position is played once, in order.
-  for (int p = 0; p < 41; ++p) EXPECT_EQ(b.count({p, 63}), 1u) << p;
+  // Every position is played once, to its last row and no further.
+  for (int p = 0; p < SONG_POSITIONS; ++p) {
+    EXPECT_EQ(a.count({p, SONG_ROWS[p] - 1}), 1u) << p;
+    EXPECT_EQ(b.count({p, SONG_ROWS[p] - 1}), 1u) << p;
+    EXPECT_EQ(b.count({p, SONG_ROWS[p]}), 0u) << p;
+  }
 }
 
 // Renders the song through libxmp (no device) to build/groove.wav and
@@ -79,9 +87,12 @@ TEST(PackSong, RenderedItNeverClipsAndEverySectionIsHeard) {
   xmp_context ctx = xmp_create_context();
   ASSERT_EQ(xmp_load_module_from_memory(ctx, const_cast<uint8_t*>(song().data()), static_cast<long>(song().size())), 0);
   ASSERT_EQ(xmp_start_player(ctx, rate, 0), 0);
+  // libxmp's default amplification (1 of 0..3) mixes hotter than the sound
+  // kit; at 0 it stays under the kit's level, which the level test measures.
+  xmp_set_player(ctx, XMP_PLAYER_AMP, 0);
   std::vector<int16_t> pcm;
-  std::vector<double> energy(41, 0.0);
-  std::vector<size_t> count(41, 0);
+  std::vector<double> energy(SONG_POSITIONS, 0.0);
+  std::vector<size_t> count(SONG_POSITIONS, 0);
   xmp_frame_info fi;
   while (xmp_play_frame(ctx) == 0) {
     xmp_get_frame_info(ctx, &fi);
@@ -89,7 +100,7 @@ TEST(PackSong, RenderedItNeverClipsAndEverySectionIsHeard) {
     const int16_t* s = static_cast<const int16_t*>(fi.buffer);
     int n = fi.buffer_size / 2;
     pcm.insert(pcm.end(), s, s + n);
-    if (fi.pos >= 0 && fi.pos < 41) {
+    if (fi.pos >= 0 && fi.pos < SONG_POSITIONS) {
       for (int i = 0; i < n; ++i) energy[fi.pos] += static_cast<double>(s[i]) * s[i];
       count[fi.pos] += n;
     }
@@ -102,10 +113,10 @@ TEST(PackSong, RenderedItNeverClipsAndEverySectionIsHeard) {
   for (int16_t v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
   auto db = [](double v) { return 20.0 * std::log10(std::max(v, 1e-9) / 32768.0); };
   std::printf("groove.xm through libxmp: %.1f s, peak %d (%.2f dBFS)\n", pcm.size() / 2.0 / rate, peak, db(peak));
-  for (int p = 0; p < 41; ++p) {
+  for (int p = 0; p < SONG_POSITIONS; ++p) {
     double rms = count[p] ? std::sqrt(energy[p] / count[p]) : 0.0;
     std::printf("  position %2d: %6.1f dBFS RMS\n", p, db(rms));
-    if (p < 40) {
+    if (p < SONG_POSITIONS - 1) {
       EXPECT_GT(db(rms), -30.0) << "position " << p << " is nearly silent";
     }
     EXPECT_LT(db(rms), -6.0) << "position " << p << " is too loud";
@@ -225,6 +236,59 @@ TEST(PackSong, BeatsFallOnEveryEighthRowOfTheBrainSection) {
       EXPECT_EQ(kick.note != 0, row % 8 == 0) << "position " << position << " row " << row;
     }
   }
+}
+
+// The figures of the song's census, counted from the module's cells.
+TEST(PackSong, TheCensusCountsEveryEffectAndPhrase) {
+  XmSong s = groove_song();
+  SongCensus c = song_census(s);
+  // Each command a tracker of the time used, used throughout: at least
+  // this many cells as the song plays.
+  const struct {
+    const char* name;
+    int at_least;
+  } used[] = {
+      {"arpeggio", 100},      {"tone portamento", 40}, {"vibrato", 200},         {"volume slide", 40},
+      {"set panning", 100},   {"panning slide", 100},  {"multi retrigger (Rxy)", 10}, {"retrigger (E9x)", 2},
+      {"note delay", 100},    {"note cut", 100},       {"set speed/tempo", 2},
+  };
+  for (const auto& u : used) {
+    EXPECT_GE(c.effects[u.name], u.at_least) << u.name;
+    std::printf("  %-24s %d\n", u.name, c.effects[u.name]);
+  }
+  EXPECT_GE(c.volume_column["volume slide up"], 50);
+  EXPECT_GE(c.volume_column["volume slide down"], 50);
+  EXPECT_GE(c.instruments_with_volume_envelope, 8);
+  EXPECT_GE(c.instruments_with_panning_envelope, 2);
+  EXPECT_GE(c.distinct_channel_pans, 8);
+  // At least twelve phrases, each written out, none played more than three times.
+  int phrases = 0;
+  for (const auto& [name, uses] : c.phrase_uses) {
+    EXPECT_LE(uses.size(), 3u) << name;
+    EXPECT_GE(uses.size(), 1u) << name << " is never played";
+    if (!uses.empty()) ++phrases;
+  }
+  EXPECT_GE(phrases, 12);
+  EXPECT_GE(c.positions_with_lead, 28);
+  // No two positions share a phrase with the next one: a phrase comes back
+  // only after something else.
+  for (int p = 1; p < SONG_POSITIONS; ++p) {
+    const char* a = song_lead_at(p - 1);
+    const char* b = song_lead_at(p);
+    if (a && b) EXPECT_STRNE(a, b) << "positions " << p - 1 << " and " << p;
+  }
+}
+
+// The scenes' marks fall inside the patterns, and the song's own marks are
+// those the scenes wait for: a cut pattern still holds its marks' rows.
+TEST(PackSong, EveryMarkFallsInsideItsPattern) {
+  XmSong s = groove_song();
+  for (int i = 0; i < SONG_MARK_COUNT; ++i) {
+    const SongMark& m = SONG_MARKS[i];
+    ASSERT_LT(m.position, SONG_POSITIONS) << m.what;
+    EXPECT_LT(m.row, s.patterns[s.orders[static_cast<size_t>(m.position)]].rows) << m.what;
+  }
+  for (int p = 0; p < SONG_POSITIONS; ++p) EXPECT_EQ(s.patterns[s.orders[static_cast<size_t>(p)]].rows, SONG_ROWS[p]);
 }
 
 TEST(PackSong, TwoBuildsGiveTheSameBytes) {

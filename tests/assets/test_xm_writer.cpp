@@ -296,3 +296,90 @@ TEST(XmWriter, OpenmptCountsThePatternsWritten) {
 
 }  // namespace
 }  // namespace vexil::tools
+
+namespace vexil::tools {
+namespace {
+
+// Every effect command the song writes, one a row on channel 0, read back
+// through libxmp's pattern data: command and parameter as written.
+TEST(XmWriter, EffectColumnsComeBackFromLibxmp) {
+  const struct {
+    uint8_t effect, param;
+    const char* what;
+  } cells[] = {
+      {0x00, 0x37, "arpeggio"},        {0x03, 0x28, "tone portamento"}, {0x04, 0x46, "vibrato"},
+      {0x08, 0xC0, "set panning"},     {0x0A, 0x02, "volume slide"},    {0x19, 0x30, "panning slide"},
+      {0x1B, 0xA3, "multi retrigger"}, {0x0E, 0x91, "retrigger"},       {0x0E, 0xC3, "note cut"},
+      {0x0E, 0xD3, "note delay"},      {0x0F, 0x03, "speed"},
+  };
+  const int n = sizeof cells / sizeof cells[0];
+  XmSong song = flow_fixture();
+  song.orders = {0};
+  song.patterns = {xm_pattern(16, CH)};
+  for (int i = 0; i < n; ++i)
+    *xm_cell(&song.patterns[0], CH, i, 0) = {xm_note("C-4"), 1, 0x30, cells[i].effect, cells[i].param};
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(xm_write(&song, &bytes), 0);
+  xmp_context ctx = xmp_create_context();
+  ASSERT_EQ(xmp_load_module_from_memory(ctx, bytes.data(), static_cast<long>(bytes.size())), 0);
+  xmp_module_info mi;
+  xmp_get_module_info(ctx, &mi);
+  const xmp_track* track = mi.mod->xxt[mi.mod->xxp[0]->index[0]];
+  for (int i = 0; i < n; ++i) {
+    const xmp_event& e = track->event[i];
+    EXPECT_EQ(e.fxt, cells[i].effect) << cells[i].what;
+    EXPECT_EQ(e.fxp, cells[i].param) << cells[i].what;
+    EXPECT_EQ(e.vol, 0x30 - 0x10 + 1) << cells[i].what;  // libxmp counts volumes from 1
+  }
+  xmp_release_module(ctx);
+  xmp_free_context(ctx);
+  EXPECT_GT(vexil::testing::openmpt_view(bytes).orders, 0) << "libopenmpt refused the effects";
+}
+
+// Volume column slides and a looped panning envelope, as libopenmpt and libxmp read them.
+TEST(XmWriter, VolumeColumnSlidesAndPanningEnvelopesArrive) {
+  XmSong song = flow_fixture();
+  song.orders = {0};
+  song.patterns = {xm_pattern(4, CH)};
+  *xm_cell(&song.patterns[0], CH, 0, 0) = {xm_note("C-4"), 1, 0x20, 0, 0};
+  *xm_cell(&song.patterns[0], CH, 1, 0) = {0, 0, 0x72, 0, 0};  // slide up by 2
+  *xm_cell(&song.patterns[0], CH, 2, 0) = {0, 0, 0x63, 0, 0};  // slide down by 3
+  song.instruments[0].panning_envelope.points = {{0, 32}, {20, 8}, {60, 56}};
+  song.instruments[0].panning_envelope.flags = XM_ENV_ON | XM_ENV_LOOP;
+  song.instruments[0].panning_envelope.loop_start = 1;
+  song.instruments[0].panning_envelope.loop_end = 2;
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(xm_write(&song, &bytes), 0);
+
+  openmpt_module* mod = vexil::testing::openmpt_open(bytes);
+  ASSERT_NE(mod, nullptr);
+  auto vcmd = [&](int row, int what) { return openmpt_module_get_pattern_row_channel_command(mod, 0, row, 0, what); };
+  int up = vcmd(1, OPENMPT_MODULE_COMMAND_VOLUMEEFFECT), down = vcmd(2, OPENMPT_MODULE_COMMAND_VOLUMEEFFECT);
+  EXPECT_NE(up, 0);
+  EXPECT_NE(down, 0);
+  EXPECT_NE(up, down);
+  EXPECT_EQ(vcmd(1, OPENMPT_MODULE_COMMAND_VOLUME), 2);
+  EXPECT_EQ(vcmd(2, OPENMPT_MODULE_COMMAND_VOLUME), 3);
+  openmpt_module_destroy(mod);
+
+  xmp_context ctx = xmp_create_context();
+  ASSERT_EQ(xmp_load_module_from_memory(ctx, bytes.data(), static_cast<long>(bytes.size())), 0);
+  xmp_module_info mi;
+  xmp_get_module_info(ctx, &mi);
+  const xmp_envelope& pan = mi.mod->xxi[0].pei;
+  EXPECT_TRUE(pan.flg & XMP_ENVELOPE_ON);
+  EXPECT_TRUE(pan.flg & XMP_ENVELOPE_LOOP);
+  ASSERT_EQ(pan.npt, 3);
+  EXPECT_EQ(pan.lps, 1);
+  EXPECT_EQ(pan.lpe, 2);
+  const int frames[3] = {0, 20, 60}, values[3] = {32, 8, 56};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(pan.data[2 * i], frames[i]) << i;
+    EXPECT_EQ(pan.data[2 * i + 1], values[i]) << i;
+  }
+  xmp_release_module(ctx);
+  xmp_free_context(ctx);
+}
+
+}  // namespace
+}  // namespace vexil::tools

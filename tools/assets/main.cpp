@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "assets/commands.h"
+#include "assets/song_census.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ const CommandRow COMMANDS[] = {
      vexil::tools::cmd_check},
     {"import", "import PACK SLOT FILE [options]  a user's OBJ, PNG, flight or XM into a slot of PACK",
      vexil::tools::cmd_import},
+    {"census", "census             the song's effect commands, phrases and their uses", vexil::tools::cmd_census},
 };
 
 void usage(FILE* out) {

@@ -16,6 +16,22 @@ struct SongMark {
 extern const SongMark SONG_MARKS[];
 extern const int SONG_MARK_COUNT;
 
+// Song positions in the order list, and the rows of each position's pattern.
+constexpr int SONG_POSITIONS = 41;
+extern const int SONG_ROWS[SONG_POSITIONS];
+
+// A lead phrase by name: one token a row (see song_groove.cpp).
+struct SongPhrase {
+  const char* name;
+  const char* notes;
+};
+
+extern const SongPhrase SONG_PHRASES[];
+extern const int SONG_PHRASE_COUNT;
+
+// Which phrase the lead plays at a song position, or null.
+const char* song_lead_at(int position);
+
 // Ticks per row everywhere but in the brain section, and the tempo.
 constexpr int SONG_SPEED = 6;
 constexpr int SONG_BPM = 130;
@@ -23,7 +39,7 @@ constexpr int SONG_BPM = 130;
 // so that the scene's pulse on every eighth row falls on every beat.
 constexpr int SONG_BRAIN_SPEED = 3;
 
-// The whole song, 41 orders of 64-row patterns in A minor.
+// The whole song, SONG_POSITIONS orders of SONG_ROWS rows in A minor.
 XmSong groove_song();
 
 }  // namespace vexil::tools

@@ -79,6 +79,12 @@ double bass_shape(int k, double hz) {
   return (0.6 * saw + 0.5 * square + (k == 1 ? 0.8 : 0.0)) / (1.0 + (k * hz / 900.0) * (k * hz / 900.0));
 }
 
+// Mostly odd partials, rolled off early: a soft square for the arpeggiated hook.
+double hook_shape(int k, double hz) {
+  double odd = (k % 2) ? 1.0 : 0.25;
+  return odd / k / (1.0 + (k * hz / 3000.0) * (k * hz / 3000.0));
+}
+
 double lead_shape(int k, double hz) { return 1.0 / k / (1.0 + (k * hz / 4500.0) * (k * hz / 4500.0)); }
 
 }  // namespace
@@ -115,7 +121,7 @@ XmSample synth_snare() {
   double low = 0;
   for (size_t i = 0; i < w.size(); ++i) {
     double t = static_cast<double>(i) / SYNTH_RATE;
-    low += 0.45 * (noise(&n) - low);
+    low += 0.35 * (noise(&n) - low);
     double tone = 0.55 * std::exp(-t / 0.05) * std::sin(TAU * 185.0 * t) + 0.25 * std::exp(-t / 0.03) * std::sin(TAU * 330.0 * t);
     w[i] = tone + 0.75 * std::exp(-t / 0.09) * low;
   }
@@ -125,12 +131,17 @@ XmSample synth_snare() {
 XmSample synth_hat(bool open) {
   std::vector<double> w(frames(open ? 0.45 : 0.09));
   Noise n = {open ? 37u : 41u};
-  double previous = 0, decay = open ? 0.14 : 0.022;
+  // Band-passed noise: the difference of two one-pole low-passes (about
+  // 10 kHz and 3.5 kHz) keeps the sizzle between them and leaves the top
+  // octave quiet.
+  double high = 0, higher = 0, low = 0, decay = open ? 0.14 : 0.022;
   for (size_t i = 0; i < w.size(); ++i) {
     double t = static_cast<double>(i) / SYNTH_RATE;
     double x = noise(&n);
-    w[i] = std::exp(-t / decay) * (x - previous);  // high-passed: only the sizzle
-    previous = x;
+    higher += 0.76 * (x - higher);
+    high += 0.76 * (higher - high);  // two poles: the slope above 10 kHz doubles
+    low += 0.40 * (x - low);
+    w[i] = std::exp(-t / decay) * (high - low);
   }
   return one_shot(open ? "open hat" : "closed hat", w);
 }
@@ -138,13 +149,16 @@ XmSample synth_hat(bool open) {
 XmSample synth_crash() {
   std::vector<double> w(frames(2.2));
   Noise n = {53};
-  double previous = 0, low = 0;
+  // The wash under about 9 kHz: the first difference of low-passed noise,
+  // over a darker body.
+  double previous = 0, bright = 0, low = 0;
   for (size_t i = 0; i < w.size(); ++i) {
     double t = static_cast<double>(i) / SYNTH_RATE;
     double x = noise(&n);
+    bright += 0.45 * (x - bright);
     low += 0.3 * (x - low);
-    w[i] = std::exp(-t / 0.6) * (0.8 * (x - previous) + 0.4 * low) * std::min(1.0, t / 0.002);
-    previous = x;
+    w[i] = std::exp(-t / 0.6) * (0.8 * (bright - previous) + 0.4 * low) * std::min(1.0, t / 0.002);
+    previous = bright;
   }
   return one_shot("crash", w);
 }
@@ -163,6 +177,13 @@ XmSample synth_riser() {
   return one_shot("riser", w);
 }
 
+XmSample synth_hook() {
+  // A tenth of a second: 44 periods of 440 Hz.
+  XmSample s = looped_tone("hook", SYNTH_RATE / 10, {440.0}, hook_shape, 9000.0);
+  synth_tune(&s, 440.0);
+  return s;
+}
+
 XmSample synth_pad() {
   // One second holds whole periods of 219, 220 and 221 Hz and of their partials.
   XmSample s = looped_tone("pad", SYNTH_RATE, {219.0, 220.0, 221.0}, pad_shape, 7000.0);
@@ -178,7 +199,8 @@ XmSample synth_bass() {
 }
 
 XmSample synth_lead() {
-  XmSample s = looped_tone("lead", SYNTH_RATE, {440.0, 441.0}, lead_shape, 11000.0);
+  // Partials to 7 kHz: played an octave up the lead still stays under 14 kHz.
+  XmSample s = looped_tone("lead", SYNTH_RATE, {440.0, 441.0}, lead_shape, 7000.0);
   synth_tune(&s, 440.5);
   return s;
 }
@@ -189,7 +211,9 @@ XmSample synth_pluck() {
   const int period = 100;
   std::vector<double> w(frames(0.7));
   Noise n = {79};
-  for (int i = 0; i < period; ++i) w[i] = noise(&n);
+  // The burst low-passed once, so the attack does not hiss.
+  double burst = 0;
+  for (int i = 0; i < period; ++i) w[i] = burst += 0.5 * (noise(&n) - burst);
   for (size_t i = period; i < w.size(); ++i) w[i] = 0.996 * 0.5 * (w[i - period] + w[i - period + 1]);
   for (size_t i = 0; i < w.size(); ++i) w[i] *= std::exp(-static_cast<double>(i) / SYNTH_RATE / 0.25);
   XmSample s = to_sample("pluck", w, true);

@@ -28,5 +28,6 @@ XmSample synth_bass();   // saw and square, looped, on A-2
 XmSample synth_lead();   // bright saw, looped, on A-4
 XmSample synth_pluck();  // decaying plucked string, on A-4
 XmSample synth_bell();   // inharmonic bell, on A-5
+XmSample synth_hook();   // hollow pulse of odd partials, looped, on A-4
 
 }  // namespace vexil::tools
