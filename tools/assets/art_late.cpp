@@ -186,9 +186,12 @@ void art_dual_tunnel(Canvas* c, int) {
   for (int cy = 0; cy < 16; ++cy) {
     for (int cx = 0; cx < 16; ++cx) {
       const TextMask& m = hash01(cx, cy, 122) > 0.5f ? one : zero;
-      Colour ink = hash01(cx, cy, 123) > 0.7f ? hex(0xffffff) : hex(0xa0ffb0);
+      // Each digit lit from above, some brighter than others.
+      float glow = hash01(cx, cy, 123);
       int ox = cx * 16 + (16 - m.w) / 2, oy = cy * 16 + (16 - m.h) / 2;
       for (int y = 0; y < m.h; ++y) {
+        Colour ink = grad(std::min(1.0f, 0.25f + 0.55f * glow + 0.3f * (1.0f - y / float(m.h))),
+                          {0x006020, 0x20c050, 0xa0ffb0, 0xffffff});
         for (int x = 0; x < m.w; ++x) blend(c, ox + x, oy + y, ink, m.a[static_cast<size_t>(y) * m.w + x]);
       }
     }
