@@ -1,7 +1,10 @@
 // Every picture and colour table the show opens, with its size, palette and index rules.
 #include "art_catalogue.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace vexil::tools {
 
@@ -9,7 +12,7 @@ namespace {
 
 constexpr int Z = PIC_ZERO_CLEAR;
 constexpr int NZ = PIC_NO_ZERO;
-constexpr int NEG = PIC_NEGATIVE;
+constexpr int FLASH = PIC_FLASH;
 constexpr float BACK = 0.035f;  // dither of full-screen pictures
 constexpr float TEX = 0.02f;    // of textures
 constexpr float FLAT = 0.0f;    // of captions and sprites
@@ -30,7 +33,7 @@ const PictureRow PICTURE_ROWS[] = {
     PIC("boxtxt.gif", 128, 128, PAL_OPENING, art_opening_box, 0, 0, 255, -1, 0, TEX, "cyberpnk.gif"),
     // Star.
     SWATCH("imgpal.gif", PAL_STAR, 0),
-    SWATCH("negpal.gif", PAL_STAR, NEG),
+    SWATCH("negpal.gif", PAL_STAR, FLASH),
     PIC("play00.gif", 320, 200, PAL_STAR, art_star_backdrop, 0, 0, 255, -1, 0, BACK, "imgpal.gif"),
     PIC("play01.gif", 320, 200, PAL_STAR, art_star_backdrop, 1, 0, 255, -1, 0, BACK, "imgpal.gif"),
     PIC("play02.gif", 320, 200, PAL_STAR, art_star_backdrop, 2, 0, 255, -1, 0, BACK, "imgpal.gif"),
@@ -70,7 +73,7 @@ const PictureRow PICTURE_ROWS[] = {
     PIC("ph00.gif", 200, 60, PAL_PRINCE, art_prince_caption, 0, 0, 255, -1, Z, FLAT, "prince.gif"),
     PIC("ph01.gif", 320, 30, PAL_PRINCE, art_prince_caption, 1, 0, 255, -1, Z, FLAT, "prince.gif"),
     PIC("ph02.gif", 160, 60, PAL_PRINCE, art_prince_caption, 2, 0, 255, -1, Z, FLAT, "prince.gif"),
-    SWATCH("pnegpal.gif", PAL_PRINCE, NEG),
+    SWATCH("pnegpal.gif", PAL_PRINCE, FLASH),
     PIC("princep.gif", 256, 256, PAL_PRINCE, art_env, ENV_PRINCE, 0, 255, -1, 0, TEX, "prince.gif"),
     PIC("princew.gif", 256, 256, PAL_PRINCE, art_prince_marble, 0, 0, 255, -1, 0, TEX, "prince.gif"),
     PIC("princeg.gif", 256, 256, PAL_PRINCE, art_prince_gold, 0, 0, 255, -1, 0, TEX, "prince.gif"),
@@ -83,7 +86,7 @@ const PictureRow PICTURE_ROWS[] = {
     PIC("ballback.gif", 320, 200, PAL_BALL, art_ball_picture, 0, 3, 255, 220, NZ, BACK, nullptr),
     PIC("tunnelp.gif", 320, 200, PAL_BALL, art_ball_frame, 0, 0, 255, 2, 0, BACK, "ballback.gif"),
     PIC("ball00.gif", 160, 70, PAL_BALL, art_ball_caption, 0, 0, 255, -1, Z, FLAT, "ballback.gif"),
-    SWATCH("nballpal.gif", PAL_BALL, NEG),
+    SWATCH("nballpal.gif", PAL_BALL, FLASH),
     PIC("balltxt.gif", 256, 256, PAL_BALL, art_env, ENV_BALL, 3, 255, 220, 0, TEX, "ballback.gif"),
     PIC("trans00.gif", 320, 200, PAL_TRANS0, art_ball_transition, 0, 0, 159, -1, 0, BACK, nullptr),
     PIC("trans01.gif", 320, 200, PAL_TRANS1, art_ball_transition, 1, 0, 159, -1, 0, BACK, nullptr),
@@ -93,7 +96,7 @@ const PictureRow PICTURE_ROWS[] = {
     PIC("radio01.gif", 180, 60, PAL_RADIO, art_radio_caption, 3, 0, 255, -1, Z, FLAT, "radiobk.gif"),
     PIC("keep00.gif", 280, 40, PAL_RADIO, art_radio_caption, 0, 0, 255, -1, Z, FLAT, "radiobk.gif"),
     PIC("keep01.gif", 180, 70, PAL_RADIO, art_radio_caption, 1, 0, 255, -1, Z, FLAT, "radiobk.gif"),
-    SWATCH("rnpal.gif", PAL_RADIO, NEG),
+    SWATCH("rnpal.gif", PAL_RADIO, FLASH),
     PIC("radiosym.gif", 32, 346, PAL_RADIO, art_radio_symbols, 0, 0, 255, -1, Z, FLAT, "radiobk.gif"),
     PIC("radiog.gif", 128, 128, PAL_RADIO, art_radio_grill, 0, 0, 255, -1, 0, TEX, "radiobk.gif"),
     PIC("radiow.gif", 128, 128, PAL_RADIO, art_radio_wood, 0, 0, 255, -1, 0, TEX, "radiobk.gif"),
@@ -101,7 +104,7 @@ const PictureRow PICTURE_ROWS[] = {
     // Feedback: only entries 0-191 emerge from white; 0 is where the waving texture shows.
     PIC("feedbw.gif", 320, 200, PAL_FEED, art_feed_frame, 0, 0, 191, -1, Z, BACK, nullptr),
     PIC("feedtxt.gif", 160, 50, PAL_FEED, art_feed_caption, 0, 0, 191, -1, Z, FLAT, "feedbw.gif"),
-    SWATCH("feednp.gif", PAL_FEED, NEG),
+    SWATCH("feednp.gif", PAL_FEED, FLASH),
     PIC("feedback.gif", 256, 256, PAL_FEED, art_feed_texture, 0, 1, 191, -1, NZ, TEX, "feedbw.gif"),
     // Puzzle floor.
     PIC("plane.gif", 320, 200, PAL_PLANE, art_puzzle_tile, 0, 0, 255, -1, 0, TEX, nullptr),
@@ -112,7 +115,7 @@ const PictureRow PICTURE_ROWS[] = {
     // Split screen: colour 127 of the left half is the tunnel.
     PIC("dual.gif", 320, 200, PAL_DUAL, art_dual_backdrop, 0, 0, 255, 127, 0, BACK, nullptr),
     PIC("bits.gif", 160, 200, PAL_DUAL, art_dual_bits, 0, 0, 255, -1, Z, FLAT, "dual.gif"),
-    SWATCH("dnpal.gif", PAL_DUAL, NEG),
+    SWATCH("dnpal.gif", PAL_DUAL, FLASH),
     PIC("dualxr.gif", 72, 25, PAL_DUAL, art_dual_caption, 0, 0, 255, -1, Z, FLAT, "dual.gif"),
     PIC("bittun.gif", 256, 256, PAL_DUAL, art_dual_tunnel, 0, 0, 255, -1, 0, TEX, "dual.gif"),
     PIC("bittxt.gif", 256, 256, PAL_DUAL, art_env, ENV_BITS, 0, 255, -1, 0, TEX, "dual.gif"),
@@ -151,14 +154,69 @@ const TableRow TABLE_ROWS[] = {
 };
 const int TABLE_ROW_COUNT = sizeof(TABLE_ROWS) / sizeof(TABLE_ROWS[0]);
 
+namespace {
+
+// The scenes whose whole palette flickers between about half and full
+// brightness every frame: a picture that fills the screen there keeps most
+// of its area below this relative luminance, so that the flicker stays a
+// shimmer of the light and never a flash of the screen. The brightest
+// share of the picture keeps its light.
+struct FlickerCap {
+  const char* name;
+  float cap;
+};
+constexpr float DEEP = 0.085f;
+const FlickerCap FLICKER_CAPS[] = {
+    {"vexil00.gif", DEEP}, {"introwrl.gif", DEEP}, {"play00.gif", DEEP}, {"play01.gif", DEEP},
+    {"play02.gif", DEEP},  {"play03.gif", DEEP},   {"play04.gif", DEEP}, {"play05.gif", DEEP},
+    {"play06.gif", DEEP},  {"play07.gif", DEEP},   {"play08.gif", DEEP}, {"play09.gif", DEEP},
+    {"play10.gif", DEEP},  {"play11.gif", DEEP},   {"play12.gif", DEEP}, {"clip00.gif", DEEP},
+    {"clip01.gif", DEEP},  {"clip02.gif", DEEP},   {"clip03.gif", DEEP}, {"clip04.gif", DEEP},
+    {"clip05.gif", DEEP},  {"prince.gif", DEEP},   {"brainb.gif", DEEP}, {"ballback.gif", DEEP},
+    {"tunnelp.gif", DEEP}, {"radiobk.gif", DEEP},  {"lirabel.gif", DEEP}, {"dual.gif", DEEP},
+};
+constexpr float HIGHLIGHT_SHARE = 0.12f;
+
+float to_lin(float c) {
+  c = std::clamp(c, 0.0f, 1.0f);
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float to_gamma(float c) {
+  c = std::clamp(c, 0.0f, 1.0f);
+  return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+// Scales the light of every pixel (in linear light, so the hue stays) so
+// that all but the brightest share lie at or below the cap; above that
+// share the picture keeps its contrast.
+void cap_light(Canvas* c, float cap) {
+  std::vector<float> ys(c->rgb.size());
+  for (size_t i = 0; i < ys.size(); ++i) ys[i] = relative_luminance(c->rgb[i]);
+  std::vector<float> sorted = ys;
+  size_t at = static_cast<size_t>((1.0f - HIGHLIGHT_SHARE) * (sorted.size() - 1));
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(at), sorted.end());
+  float knee = sorted[at];
+  if (knee <= cap) return;
+  for (size_t i = 0; i < ys.size(); ++i) {
+    float y = ys[i];
+    if (y <= 1e-6f) continue;
+    float target = y <= knee ? y * cap / knee : cap + (y - knee);
+    float k = target / y;
+    Colour& p = c->rgb[i];
+    p = {to_gamma(to_lin(p.r) * k), to_gamma(to_lin(p.g) * k), to_gamma(to_lin(p.b) * k)};
+  }
+}
+
+}  // namespace
+
 int render_picture(const PictureRow& row, uint8_t* pixels, uint8_t* palette6) {
   uint8_t draw_palette[768];
   make_palette(row.draw_palette, draw_palette);
   make_palette(row.file_palette, palette6);
-  if (row.flags & PIC_NEGATIVE) {
+  if (row.flags & PIC_FLASH) {
     uint8_t positive[768];
     std::memcpy(positive, palette6, 768);
-    palette_negative(positive, palette6);
+    palette_flash(positive, palette6);
   }
   if (row.direct) {
     row.direct(pixels, row.width, row.height, row.variant);
@@ -167,6 +225,9 @@ int render_picture(const PictureRow& row, uint8_t* pixels, uint8_t* palette6) {
   Canvas c;
   canvas_init(&c, row.width, row.height, {0, 0, 0}, (row.flags & PIC_ZERO_CLEAR) ? 0.0f : 1.0f);
   row.draw(&c, row.variant);
+  for (const FlickerCap& f : FLICKER_CAPS) {
+    if (std::strcmp(f.name, row.name) == 0) cap_light(&c, f.cap);
+  }
   uint8_t allowed[256];
   for (int i = 0; i < 256; ++i) {
     allowed[i] = i >= row.lo && i <= row.hi && i != row.exclude;

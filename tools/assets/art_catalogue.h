@@ -12,7 +12,7 @@ namespace vexil::tools {
 enum PictureFlags {
   PIC_ZERO_CLEAR = 1,  // colour 0 is transparent or see-through: uncovered pixels become 0, drawn ones never 0
   PIC_NO_ZERO = 2,     // colour 0 is not used (a reader skips it)
-  PIC_NEGATIVE = 4,    // the file's palette is the negative of file_palette
+  PIC_FLASH = 4,       // the file's palette is the flash of file_palette (palette_flash)
 };
 
 struct PictureRow {

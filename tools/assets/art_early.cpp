@@ -13,6 +13,14 @@ constexpr float PI = 3.14159265f;
 
 }  // namespace
 
+void colour_zero_frame(Canvas* c, int width) {
+  for (int y = 0; y < c->h; ++y) {
+    for (int x = 0; x < c->w; ++x) {
+      if (x < width || y < width || x >= c->w - width || y >= c->h - width) set_force(c, x, y, 0);
+    }
+  }
+}
+
 void art_caption(Canvas* c, const char* big, const char* small, const TextStyle& big_style,
                  const TextStyle& small_style) {
   if (!small) {
@@ -97,9 +105,8 @@ void art_opening_backdrop(Canvas* c, int) {
     fill_disc(c, x + len, y, 1.6f, hex(0xfff0a0), 0.8f);
   }
   TextStyle label = text_style({0xffffff, 0x98a2b8}, 0x06080e, 1);
-  draw_text(c, "qvRender", FONT_SANS_BOLD, 13, 1, 12, 10, 120, 18, -1, label);
-  draw_text(c, "VEXIL 1999", FONT_SANS_BOLD, 13, 1, 250, 10, 140, 18, 0, label);
-  draw_text(c, "320x200  256 colours  70 Hz", FONT_MONO_BOLD, 11, 0, 160, 190, 300, 18, 0, label);
+  draw_text(c, "qvRender", FONT_SANS_BOLD, 12, 1, 14, 14, 120, 14, -1, label);
+  draw_text(c, "VEXIL 1999", FONT_SANS_BOLD, 12, 1, 250, 14, 140, 14, 0, label);
   // The window: rounded corners, glowing rim, key colour 1 inside.
   const int x0 = 8, y0 = 22, x1 = 312, y1 = 178, r = 16;
   for (int y = y0 - 4; y < y1 + 4; ++y) {
@@ -111,6 +118,7 @@ void art_opening_backdrop(Canvas* c, int) {
       else if (d < 2.5f) blend(c, x, y, grad((d + 1) / 3.5f, {0xfff0a0, 0xff9020, 0x904000}), 1.0f);
     }
   }
+  colour_zero_frame(c, 6);
 }
 
 void art_opening_tunnel(Canvas* c, int) {

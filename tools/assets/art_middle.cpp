@@ -119,8 +119,7 @@ void art_brain_backdrop(Canvas* c, int) {
     fill_disc(c, px[i], py[i], 2.0f, hex(0x40d0ff), 1.0f);
     fill_disc(c, px[i], py[i], 0.9f, hex(0xe0ffff), 1.0f);
   }
-  TextStyle t = text_style({0xffe080, 0xd09020}, 0x000000, 1);
-  draw_text(c, "brain.qvr  127 flat shades", FONT_MONO_BOLD, 10, 0, 226, 192, 180, 12, 0, t);
+  colour_zero_frame(c, 7);
 }
 
 void art_brain_caption(Canvas* c, int which) {
