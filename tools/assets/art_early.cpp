@@ -30,7 +30,7 @@ void art_caption(Canvas* c, const char* big, const char* small, const TextStyle&
   float split = c->h * 0.64f;
   draw_text(c, big, FONT_SANS_BOLD, 96, 1, c->w * 0.5f, split * 0.5f + 1, c->w, static_cast<int>(split), 0,
             big_style);
-  draw_text(c, small, FONT_SANS_BOLD, 40, 0, c->w * 0.5f, (split + c->h) * 0.5f - 1, c->w,
+  draw_text(c, small, FONT_SANS_BOLD, 16, 0, c->w * 0.5f, (split + c->h) * 0.5f - 1, c->w,
             static_cast<int>(c->h - split), 0, small_style);
 }
 
@@ -80,8 +80,10 @@ void art_env(Canvas* c, int variant) {
 // ---- Opening scene (palette of "images\cyberpnk.gif") ----
 
 void art_opening_logo(Canvas* c, int) {
-  TextStyle s = text_style({0xb8c4d8, 0xffffff, 0x98a2b8, 0x202432, 0x904000, 0xff9020, 0xfff0a0}, 0x400c60, 2);
-  draw_text(c, "VEXIL", FONT_SANS_OBLIQUE, 80, 2, c->w * 0.5f, c->h * 0.5f, c->w - 2, c->h - 2, 0, s);
+  // Hollow letters: the objects behind the logo stay in view.
+  TextStyle s = text_style({0xffffff}, 0xff9020, 3);
+  s.hollow = true;
+  draw_text(c, "VEXIL", FONT_SANS_OBLIQUE, 80, 4, c->w * 0.5f, c->h * 0.5f, c->w - 2, c->h - 2, 0, s);
 }
 
 void art_opening_backdrop(Canvas* c, int) {
@@ -194,8 +196,8 @@ void art_star_overlay(Canvas* c, int) {
   fill_rect(c, 0, 14, 320, 15, hex(0x00a4c8), 1.0f);
   fill_rect(c, 0, 185, 320, 186, hex(0x00a4c8), 1.0f);
   TextStyle t = text_style({0x05060c, 0x303850}, 0x000000, 0);
-  draw_text(c, "qvRender  environment mapping", FONT_SANS_BOLD, 11, 1, 160, 7, 300, 13, 0, t);
-  draw_text(c, "scene two  star", FONT_SANS_BOLD, 11, 1, 160, 193, 300, 13, 0, t);
+  draw_text(c, "VEXIL  -  a qvRender production", FONT_SANS_BOLD, 12, 1, 160, 7, 300, 13, 0, t);
+  draw_text(c, "no precalc, every frame in real time", FONT_SANS_BOLD, 12, 1, 160, 193, 300, 13, 0, t);
   // Corner brackets round the star.
   Colour b = hex(0x80ffff);
   const float x0 = 214, y0 = 38, x1 = 316, y1 = 162;
@@ -210,7 +212,7 @@ void art_star_overlay(Canvas* c, int) {
 void art_star_caption(Canvas* c, int) {
   TextStyle big = text_style({0xffffff, 0x80ffff, 0x00a4c8}, 0x140a44, 2);
   TextStyle small = text_style({0xffc060, 0xe06010}, 0x100400, 1);
-  art_caption(c, "PHONG", "an environment-mapped star", big, small);
+  art_caption(c, "STAR", "shine on", big, small);
 }
 
 // ---- Spike scene (the layout shared by "zorpal", "rorpal", "infpal"; drawn in zorpal) ----
@@ -246,12 +248,16 @@ void art_spike_symbols(Canvas* c, int) {
 }
 
 void art_spike_credit(Canvas* c, int which) {
+  // The spike turns about the left third of the card: the credit keeps to
+  // the right, and its big word is hollow.
   static const char* const BIG[3] = {"CODE", "GRAPHICS", "MUSIC"};
-  static const char* const SMALL[3] = {"qvRender, the realtime engine", "pixels, textures and polygons",
-                                       "one module keeps every scene in time"};
-  TextStyle big = text_style({0xe0e8f8, 0xffffff, 0x8890a8, 0x303848, 0xc05000, 0xffa830}, 0x000000, 2);
-  TextStyle small = text_style({0xfff8e8, 0xffa830}, 0x3a1000, 2);
-  art_caption(c, BIG[which], SMALL[which], big, small);
+  static const char* const SMALL[3] = {"coded by the vexil crew", "pixelled by the vexil crew",
+                                       "tracked by the vexil crew"};
+  TextStyle big = text_style({0xffffff}, 0xe0e8f8, 2);
+  big.hollow = true;
+  TextStyle small = text_style({0xfff8e8, 0xffa830}, 0x000000, 1);
+  draw_text(c, BIG[which], FONT_SANS_BOLD, 64, 2, 296, 26, 180, 48, 1, big);
+  draw_text(c, SMALL[which], FONT_SANS_BOLD, 14, 0, 296, 66, 200, 16, 1, small);
 }
 
 // ---- Title (palette of "images\gorb2.gif") ----
@@ -283,8 +289,8 @@ void art_title(Canvas* c, int) {
   logo.glow_a = 0.9f;
   draw_text(c, "VEXIL", FONT_SANS_OBLIQUE, 110, 4, 160, 58, 300, 96, 0, logo);
   TextStyle sub = text_style({0xc0ffff, 0x00c0e0}, 0x000000, 1);
-  draw_text(c, "a realtime show in fourteen scenes", FONT_SANS_BOLD, 14, 1, 160, 150, 300, 18, 0, sub);
-  draw_text(c, "party version 1999", FONT_SANS_BOLD, 11, 1, 160, 176, 300, 14, 0, sub);
+  draw_text(c, "a qvRender production", FONT_SANS_BOLD, 16, 1, 160, 150, 300, 18, 0, sub);
+  draw_text(c, "party version 1999", FONT_SANS_BOLD, 12, 1, 160, 176, 300, 14, 0, sub);
 }
 
 }  // namespace vexil::tools

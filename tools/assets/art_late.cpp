@@ -54,13 +54,13 @@ void art_puzzle_piece(Canvas* c, int) {
           if (!inside(x + 0.5f + dx, y + 0.5f + dy)) best = std::min(best, std::sqrt(static_cast<float>(dx * dx + dy * dy)));
         }
       }
+      // Only the bevelled rim is drawn: the tumbling puzzle shows through.
+      if (best >= 6) continue;
       float light = 0.55f + 0.25f * ((160 - x - y) / 160.0f);
       if (best < 7) light += (1 - best / 7) * ((x + y < 160) ? 0.35f : -0.35f);
       blend(c, x, y, grad(light, {0x000000, 0x402000, 0xc07010, 0xffd060, 0xfffff0}), 1.0f);
     }
   }
-  TextStyle t = text_style({0xe0ffff, 0x40c0e0, 0x0070a0}, 0x002040, 2);
-  draw_text(c, "qvR", FONT_SANS_BOLD, 36, 1, 90, 84, 70, 40, 0, t);
 }
 
 void art_portrait(Canvas* c, int) {
@@ -120,8 +120,6 @@ void art_portrait(Canvas* c, int) {
     }
   }
   draw_line(c, 148, 88, 178, 86, 3, hex(0x101838), 1);
-  TextStyle t = text_style({0xfff8e8, 0xffc090}, 0x000000, 1);
-  draw_text(c, "portrait in 66 colours", FONT_SANS_BOLD, 11, 1, 260, 190, 110, 12, 0, t);
 }
 
 // ---- Split screen (palette of "images\dual.gif") ----
@@ -151,7 +149,7 @@ void art_dual_backdrop(Canvas* c, int) {
   fill_rect(c, 156, 0, 164, 200, hex(0x8890a8), 1);
   fill_rect(c, 158, 0, 160, 200, hex(0xe0e8f8), 1);
   TextStyle t = text_style({0xffffff, 0x8890a8}, 0x040408, 1);
-  draw_text(c, "MAPPED", FONT_SANS_BOLD, 12, 2, 80, 11, 100, 14, 0, t);
+  draw_text(c, "VEXIL", FONT_SANS_BOLD, 12, 2, 80, 11, 100, 14, 0, t);
 }
 
 void art_dual_bits(Canvas* c, int) {
@@ -213,7 +211,7 @@ void art_tipze(Canvas* c, int) {
     }
   }
   TextStyle t = text_style({0xffffff, 0x80d0ff, 0x2050c0}, 0x000000, 2);
-  draw_text(c, "two halves, one object", FONT_SANS_BOLD, 20, 1, 160, 176, 300, 24, 0, t);
+  draw_text(c, "two of a kind", FONT_SANS_BOLD, 32, 2, 160, 176, 300, 32, 0, t);
 }
 
 // ---- Whirl (palette of "images\fadeaway.gif") ----
@@ -258,8 +256,11 @@ void art_house_frame(Canvas* c, int) {
 
 void art_house_strip(Canvas* c, int) {
   TextStyle t = text_style({0xfffff0, 0xffc060, 0xe06010}, 0x000410, 2);
-  draw_text(c, "VEXIL  *  qvRender  *  fourteen scenes  *  70 Hz  *", FONT_SANS_BOLD, 24,
-            1, 312, 15, 620, 30, 0, t);
+  // Two copies of the strip run at the bottom, at times 320 pixels apart:
+  // the text keeps to the first 320 columns and the rest is clear, so the
+  // copies never print over each other.
+  draw_text(c, "greetings to every coder,", FONT_SANS_BOLD, 14, 0, 4, 8, 312, 14, -1, t);
+  draw_text(c, "pixeller and tracker out there", FONT_SANS_BOLD, 14, 0, 4, 22, 312, 14, -1, t);
 }
 
 void art_house_layer(Canvas* c, int which) {
@@ -307,19 +308,20 @@ void art_end(Canvas* c, int which) {
   TextStyle small = text_style({0xfff0c0, 0xffb050}, 0x100000, 1);
   switch (which) {
     case 0:
-      draw_text(c, "CODE", FONT_SANS_BOLD, 60, 3, 160, 40, 300, 64, 0, big);
-      draw_text(c, "qvRender: flat, gouraud, textured", FONT_SANS_BOLD, 15, 0, 160, 92, 300, 18, 0, small);
-      draw_text(c, "and lit fillers, one z-buffer", FONT_SANS_BOLD, 15, 0, 160, 112, 300, 18, 0, small);
+      draw_text(c, "VEXIL", FONT_SANS_BOLD, 64, 3, 160, 40, 300, 64, 0, big);
+      draw_text(c, "code, graphics and music", FONT_SANS_BOLD, 16, 0, 160, 92, 300, 18, 0, small);
+      draw_text(c, "by the vexil crew", FONT_SANS_BOLD, 16, 0, 160, 112, 300, 18, 0, small);
       break;
     case 1:
-      draw_text(c, "GRAPHICS", FONT_SANS_BOLD, 56, 3, 160, 30, 300, 56, 0, big);
-      draw_text(c, "& MUSIC", FONT_SANS_BOLD, 40, 2, 160, 74, 300, 40, 0, big);
-      draw_text(c, "320x200 in 256 colours, one xm module", FONT_SANS_BOLD, 15, 0, 160, 112, 300, 18, 0, small);
+      draw_text(c, "GREETINGS", FONT_SANS_BOLD, 56, 3, 160, 34, 300, 56, 0, big);
+      draw_text(c, "to every crew at the party,", FONT_SANS_BOLD, 16, 0, 160, 84, 300, 18, 0, small);
+      draw_text(c, "every board and every diskmag", FONT_SANS_BOLD, 16, 0, 160, 102, 300, 18, 0, small);
+      draw_text(c, "keep the scene alive", FONT_SANS_BOLD, 16, 0, 160, 120, 300, 18, 0, small);
       break;
     case 2:
       draw_text(c, "THANKS", FONT_SANS_BOLD, 60, 3, 160, 40, 300, 64, 0, big);
-      draw_text(c, "for watching vexil", FONT_SANS_BOLD, 22, 1, 160, 94, 300, 26, 0, small);
-      draw_text(c, "fourteen scenes, 1999", FONT_SANS_BOLD, 14, 1, 160, 120, 300, 18, 0, small);
+      draw_text(c, "for watching", FONT_SANS_BOLD, 24, 1, 160, 94, 300, 26, 0, small);
+      draw_text(c, "released at the party, 1999", FONT_SANS_BOLD, 16, 1, 160, 120, 300, 18, 0, small);
       break;
     default: {
       TextStyle neon = text_style({0xffffff, 0xffc0ff, 0xc040ff}, 0x401060, 2);

@@ -61,9 +61,19 @@ void art_prince_mask(Canvas* c, int) {
 void art_prince_caption(Canvas* c, int which) {
   TextStyle big = text_style({0xfffff0, 0xf0c040, 0x906010, 0x302000, 0xc070e0}, 0x200830, 2);
   TextStyle small = text_style({0xffe0ff, 0xc070e0}, 0x000000, 1);
-  if (which == 0) art_caption(c, "LIGHT", "texels lit through a table", big, small);
-  if (which == 1) art_caption(c, "181 shades of every colour, one light table", nullptr, small, small);
-  if (which == 2) art_caption(c, "qvRender", "lit textures", big, small);
+  // The figure stands in the middle of the screen: words keep to the edges.
+  TextStyle line = text_style({0xffe0ff, 0xffffff}, 0x200830, 1);
+  if (which == 0) {
+    draw_text(c, "LIGHT", FONT_SANS_BOLD, 48, 2, 196, 22, 110, 40, 1, big);
+    draw_text(c, "falls on the prince", FONT_SANS_BOLD, 12, 0, 196, 50, 130, 14, 1, small);
+  }
+  if (which == 1) {
+    draw_text(c, "shades of", FONT_SANS_BOLD, 16, 0, 4, 15, 100, 18, -1, line);
+    draw_text(c, "the night", FONT_SANS_BOLD, 16, 0, 316, 15, 100, 18, 1, line);
+  }
+  if (which == 2) {
+    draw_text(c, "still standing", FONT_SANS_BOLD, 16, 0, 80, 48, 158, 18, 0, line);
+  }
 }
 
 void art_prince_marble(Canvas* c, int) {
@@ -125,8 +135,15 @@ void art_brain_backdrop(Canvas* c, int) {
 void art_brain_caption(Canvas* c, int which) {
   TextStyle big = text_style({0xfff0f8, 0xffa0d0, 0xd04890, 0x300818, 0xd09020, 0xffe080}, 0x000000, 2);
   TextStyle small = text_style({0xe0ffff, 0x40d0ff}, 0x000008, 1);
-  if (which == 0) art_caption(c, "BRAIN", "flat shades pulse on the beat", big, small);
-  else art_caption(c, "STARPATH", "a star at every vertex", big, small);
+  // The brain fills the middle: the words sit at the foot of the card, thin.
+  big.hollow = true;
+  big.outline = 0xffa0d0;
+  if (which == 0) {
+    draw_text(c, "THINK", FONT_SANS_BOLD, 32, 2, 106, 56, 200, 26, 0, big);
+  } else {
+    draw_text(c, "DREAM", FONT_SANS_BOLD, 32, 2, 106, 74, 200, 26, 0, big);
+    draw_text(c, "of a thousand stars", FONT_SANS_BOLD, 12, 0, 106, 93, 200, 14, 0, small);
+  }
 }
 
 void art_brain_star(Canvas* c, int) {
@@ -190,7 +207,7 @@ void art_ball_frame(Canvas* c, int) {
 void art_ball_caption(Canvas* c, int) {
   TextStyle big = text_style({0xe8f8ff, 0x60b8ff, 0x1060c0, 0x002060, 0xe06010, 0xffc060}, 0x000410, 2);
   TextStyle small = text_style({0xfff0f8, 0xff80c0}, 0x200010, 1);
-  art_caption(c, "GLASS", "shells seen through a table", big, small);
+  art_caption(c, "GLASS", "look right through it", big, small);
 }
 
 void art_ball_transition(Canvas* c, int which) {
@@ -263,11 +280,25 @@ void art_radio_symbols(Canvas* c, int) {
 void art_radio_caption(Canvas* c, int which) {
   TextStyle big = text_style({0xe0fff0, 0x40ffa0, 0x00804a, 0x002010, 0xc02000, 0xff8040}, 0x000000, 2);
   TextStyle small = text_style({0xfff0d8, 0xf0c080}, 0x200c04, 1);
+  // The radio fills the screen: thin lines of type, big words hollow.
+  big.outline = 0x40ffa0;
   switch (which) {
-    case 0: art_caption(c, "KEEP WATCHING", nullptr, big, small); break;
-    case 1: art_caption(c, "KEEP", "the signal clear", big, small); break;
-    case 2: art_caption(c, "RADIO", "a flight along a camera path", big, small); break;
-    default: art_caption(c, "ON AIR", "lit by a turning light", big, small); break;
+    case 0: draw_text(c, "keep watching", FONT_SANS_BOLD, 16, 2, 140, 20, 280, 18, 0, small); break;
+    case 1:
+      big.hollow = true;
+      draw_text(c, "STAY", FONT_SANS_BOLD, 48, 2, 4, 22, 176, 44, -1, big);
+      draw_text(c, "tuned for more", FONT_SANS_BOLD, 12, 0, 4, 58, 176, 14, -1, small);
+      break;
+    case 2:
+      big.hollow = true;
+      draw_text(c, "VEXIL FM", FONT_SANS_BOLD, 48, 2, 4, 22, 208, 44, -1, big);
+      draw_text(c, "all night long", FONT_SANS_BOLD, 12, 0, 4, 52, 208, 14, -1, small);
+      break;
+    default:
+      big.hollow = true;
+      draw_text(c, "ON AIR", FONT_SANS_BOLD, 48, 2, 4, 22, 176, 44, -1, big);
+      draw_text(c, "the signal is clear", FONT_SANS_BOLD, 12, 0, 4, 52, 176, 14, -1, small);
+      break;
   }
 }
 
@@ -322,7 +353,7 @@ void art_feed_frame(Canvas* c, int) {
 void art_feed_caption(Canvas* c, int) {
   TextStyle big = text_style({0xffc0ff, 0xa040e0, 0x401080, 0xff9020, 0xffffc0}, 0x080010, 2);
   TextStyle small = text_style({0xffffff, 0x808080}, 0x040404, 1);
-  art_caption(c, "FEEDBACK", "the page maps itself", big, small);
+  art_caption(c, "FEEDBACK", "loop the loop", big, small);
 }
 
 void art_feed_texture(Canvas* c, int) {
