@@ -90,13 +90,14 @@ void art_prince_marble(Canvas* c, int) {
 void art_prince_gold(Canvas* c, int) {
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
-      float u = frac(x / 32.0f) - 0.5f, v = frac(y / 32.0f) - 0.5f;
+      // Large tiles and a slow sheen: the plinth is seen small and must not shimmer.
+      float u = frac(x / 128.0f) - 0.5f, v = frac(y / 128.0f) - 0.5f;
       float d = std::fabs(u) + std::fabs(v);
-      float n = fbm(x / 16.0f, y / 16.0f, 16, 3, 43);
-      float sheen = 0.5f + 0.5f * std::sin((x - y) * 2 * PI / 64);
+      float n = fbm(x / 64.0f, y / 64.0f, 4, 2, 43);
+      float sheen = 0.5f + 0.5f * std::sin((x - y) * 2 * PI / 256);
       Colour col = grad(0.2f + 0.35f * n + 0.35f * sheen, {0x302000, 0x906010, 0xf0c040, 0xfffff0});
       if (d < 0.3f) col = grad(0.2f + 2.2f * d * (0.6f + 0.4f * n), {0x200830, 0x602080, 0xc070e0, 0xffe0ff});
-      else if (d < 0.36f) col = hex(0xfffff0);
+      else if (d < 0.34f) col = hex(0xfffff0);
       pixel(c, x, y) = col;
     }
   }

@@ -53,8 +53,9 @@ void art_spike_credit(Canvas* c, int which) {
   TextStyle big = text_style({0xffffff}, 0xe0e8f8, 2);
   big.hollow = true;
   TextStyle small = text_style({0xfff8e8, 0xffa830}, 0x000000, 1);
-  draw_text(c, BIG[which], FONT_SANS_BOLD, 64, 2, 296, 26, 180, 48, 1, big);
-  draw_text(c, SMALL[which], FONT_SANS_BOLD, 14, 0, 296, 66, 200, 16, 1, small);
+  // Right edge at column 262 of the card: clear of the symbol strip.
+  draw_text(c, BIG[which], FONT_SANS_BOLD, 64, 2, 262, 26, 160, 48, 1, big);
+  draw_text(c, SMALL[which], FONT_SANS_BOLD, 14, 0, 262, 66, 200, 16, 1, small);
 }
 
 }  // namespace vexil::tools
