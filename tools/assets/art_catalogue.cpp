@@ -157,25 +157,31 @@ const int TABLE_ROW_COUNT = sizeof(TABLE_ROWS) / sizeof(TABLE_ROWS[0]);
 namespace {
 
 // The scenes whose whole palette flickers between about half and full
-// brightness every frame: a picture that fills the screen there keeps most
-// of its area below this relative luminance, so that the flicker stays a
-// shimmer of the light and never a flash of the screen. The brightest
-// share of the picture keeps its light.
+// brightness every frame, and the layers that slide in large blocks: the
+// eye (and the flash rules) take a flash as a patch of the screen, about
+// 20 pixels a side, whose mean light swings. A picture or texture that
+// covers much of the screen there keeps the mean light of every such
+// patch below this relative luminance, so the flicker stays a shimmer and
+// never a flash; inside a patch the contrast stays as drawn.
 struct FlickerCap {
   const char* name;
   float cap;
 };
-constexpr float DEEP = 0.085f;
+constexpr float DEEP = 0.09f;
 const FlickerCap FLICKER_CAPS[] = {
-    {"vexil00.gif", DEEP}, {"introwrl.gif", DEEP}, {"play00.gif", DEEP}, {"play01.gif", DEEP},
-    {"play02.gif", DEEP},  {"play03.gif", DEEP},   {"play04.gif", DEEP}, {"play05.gif", DEEP},
-    {"play06.gif", DEEP},  {"play07.gif", DEEP},   {"play08.gif", DEEP}, {"play09.gif", DEEP},
-    {"play10.gif", DEEP},  {"play11.gif", DEEP},   {"play12.gif", DEEP}, {"clip00.gif", DEEP},
-    {"clip01.gif", DEEP},  {"clip02.gif", DEEP},   {"clip03.gif", DEEP}, {"clip04.gif", DEEP},
-    {"clip05.gif", DEEP},  {"prince.gif", DEEP},   {"brainb.gif", DEEP}, {"ballback.gif", DEEP},
-    {"tunnelp.gif", DEEP}, {"radiobk.gif", DEEP},  {"lirabel.gif", DEEP}, {"dual.gif", DEEP},
+    {"vexil00.gif", DEEP},  {"introwrl.gif", DEEP}, {"play00.gif", DEEP},   {"play01.gif", DEEP},
+    {"play02.gif", DEEP},   {"play03.gif", DEEP},   {"play04.gif", DEEP},   {"play05.gif", DEEP},
+    {"play06.gif", DEEP},   {"play07.gif", DEEP},   {"play08.gif", DEEP},   {"play09.gif", DEEP},
+    {"play10.gif", DEEP},   {"play11.gif", DEEP},   {"play12.gif", DEEP},   {"dravopt.gif", DEEP},
+    {"clip00.gif", DEEP},   {"clip01.gif", DEEP},   {"clip02.gif", DEEP},   {"clip03.gif", DEEP},
+    {"clip04.gif", DEEP},   {"clip05.gif", DEEP},   {"spike.gif", DEEP},    {"prince.gif", DEEP},
+    {"princep.gif", DEEP},  {"princeg.gif", DEEP},  {"brainb.gif", DEEP},
+    {"ballback.gif", DEEP}, {"tunnelp.gif", DEEP},  {"balltxt.gif", DEEP},  {"radiobk.gif", DEEP},
+    {"radiog.gif", DEEP},   {"radiow.gif", DEEP},   {"radioenv.gif", DEEP}, {"plane.gif", DEEP},
+    {"lirabel.gif", DEEP},  {"dual.gif", DEEP},     {"bits.gif", DEEP},     {"bittun.gif", DEEP},
+    {"bittxt.gif", DEEP},   {"faderot.gif", DEEP},  {"fadetrn.gif", DEEP},
 };
-constexpr float HIGHLIGHT_SHARE = 0.12f;
+constexpr int PATCH = 20;
 
 float to_lin(float c) {
   c = std::clamp(c, 0.0f, 1.0f);
@@ -186,24 +192,42 @@ float to_gamma(float c) {
   return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
-// Scales the light of every pixel (in linear light, so the hue stays) so
-// that all but the brightest share lie at or below the cap; above that
-// share the picture keeps its contrast.
+// Scales the light of every pixel (in linear light, so the hue stays) by
+// cap over the mean luminance of the patch round it, where that is above
+// the cap. Textures (256 wide) wrap, as they do on the screen.
 void cap_light(Canvas* c, float cap) {
-  std::vector<float> ys(c->rgb.size());
-  for (size_t i = 0; i < ys.size(); ++i) ys[i] = relative_luminance(c->rgb[i]);
-  std::vector<float> sorted = ys;
-  size_t at = static_cast<size_t>((1.0f - HIGHLIGHT_SHARE) * (sorted.size() - 1));
-  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(at), sorted.end());
-  float knee = sorted[at];
-  if (knee <= cap) return;
-  for (size_t i = 0; i < ys.size(); ++i) {
-    float y = ys[i];
-    if (y <= 1e-6f) continue;
-    float target = y <= knee ? y * cap / knee : cap + (y - knee);
-    float k = target / y;
-    Colour& p = c->rgb[i];
-    p = {to_gamma(to_lin(p.r) * k), to_gamma(to_lin(p.g) * k), to_gamma(to_lin(p.b) * k)};
+  const int w = c->w, h = c->h;
+  const bool wrap = w == 256;
+  // Mean over the patch round each pixel, by a box filter along rows, then
+  // columns; a picture's edges average what lies inside it.
+  auto box = [&](const std::vector<float>& in, std::vector<float>& out, bool along_x) {
+    int n = along_x ? w : h, lines = along_x ? h : w;
+    for (int l = 0; l < lines; ++l) {
+      for (int i = 0; i < n; ++i) {
+        float total = 0;
+        int count = 0;
+        for (int d = -PATCH / 2; d < PATCH / 2; ++d) {
+          int j = i + d;
+          if (wrap) j = (j % n + n) % n;
+          else if (j < 0 || j >= n) continue;
+          total += in[along_x ? static_cast<size_t>(l) * w + j : static_cast<size_t>(j) * w + l];
+          ++count;
+        }
+        out[along_x ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l] = total / count;
+      }
+    }
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<float> y(static_cast<size_t>(w) * h), rows(y.size()), mean(y.size());
+    for (size_t i = 0; i < y.size(); ++i) y[i] = c->alpha[i] > 0.5f ? relative_luminance(c->rgb[i]) : 0.0f;
+    box(y, rows, true);
+    box(rows, mean, false);
+    for (size_t i = 0; i < y.size(); ++i) {
+      if (mean[i] <= cap) continue;
+      float k = cap / mean[i];
+      Colour& p = c->rgb[i];
+      p = {to_gamma(to_lin(p.r) * k), to_gamma(to_lin(p.g) * k), to_gamma(to_lin(p.b) * k)};
+    }
   }
 }
 

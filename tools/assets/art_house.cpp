@@ -49,8 +49,11 @@ void art_house_layer(Canvas* c, int which) {
         bool check = ((x / 32) + (y / 32)) & 1;
         float r = std::hypot(frac(x / 32.0f) - 0.5f, frac(y / 32.0f) - 0.5f);
         float n = fbm(x / 16.0f, y / 16.0f, 16, 3, 141);
-        col = grad((check ? 0.45f : 0.15f) + 0.25f * n + 0.2f * (0.5f - r), {0x000410, 0x002060, 0x1060c0, 0x60c0ff});
-        if (std::fabs(r - 0.32f) < 0.05f) col = grad(1 - std::fabs(r - 0.32f) * 12, {0x1060c0, 0x60c0ff, 0xe8f8ff});
+        // Checks that differ in hue more than in light: the layer slides in
+        // blocks as large as a flash patch, so their light stays close.
+        col = grad((check ? 0.36f : 0.26f) + 0.15f * n + 0.1f * (0.5f - r), {0x000410, 0x002060, 0x1060c0, 0x60c0ff});
+        if (check) col = mix(col, hex(0x602000), 0.35f);
+        if (std::fabs(r - 0.32f) < 0.05f) col = grad(0.6f - std::fabs(r - 0.32f) * 6, {0x1060c0, 0x60c0ff, 0xe8f8ff});
       } else {
         // Soft green waves with one bright ring: seen through, they tint the first layer.
         float s = 0.5f + 0.25f * std::sin((x + y) * 2 * PI / 64) + 0.25f * std::sin((x - 2 * y) * 2 * PI / 128);

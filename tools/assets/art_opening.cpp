@@ -49,7 +49,7 @@ void art_opening_backdrop(Canvas* c, int) {
       else if (d < 2.5f) blend(c, x, y, grad((d + 1) / 3.5f, {0xfff0a0, 0xff9020, 0x904000}), 1.0f);
     }
   }
-  colour_zero_frame(c, 4);
+  colour_zero_bands(c, 6);
 }
 
 void art_opening_tunnel(Canvas* c, int) {

@@ -13,9 +13,10 @@ using ArtDrawer = void (*)(Canvas* c, int variant);
 void art_caption(Canvas* c, const char* big, const char* small, const TextStyle& big_style,
                  const TextStyle& small_style);
 void art_env(Canvas* c, int variant);
-// A frame of colour 0, width pixels wide, round the picture: the field that
-// shows a scene's colour-0 flash on the beat.
-void colour_zero_frame(Canvas* c, int width);  // the environment maps, by scene (ENV_*)
+// Bands of colour 0, rows high, along the top and the bottom of the picture:
+// the field that shows a scene's colour-0 flash on the beat. They touch only
+// the top and bottom rows of 20-pixel patches, a fifth of the screen's.
+void colour_zero_bands(Canvas* c, int rows);  // the environment maps, by scene (ENV_*)
 enum EnvVariant { ENV_PHONG, ENV_SPIKE, ENV_PRINCE, ENV_BALL, ENV_RADIO, ENV_PUZZLE, ENV_BITS, ENV_WHIRL, ENV_HOUSE };
 
 // Opening, star, spike and title (art_opening, art_star, art_spike, art_title).

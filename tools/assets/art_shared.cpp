@@ -7,10 +7,10 @@
 
 namespace vexil::tools {
 
-void colour_zero_frame(Canvas* c, int width) {
+void colour_zero_bands(Canvas* c, int rows) {
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
-      if (x < width || y < width || x >= c->w - width || y >= c->h - width) set_force(c, x, y, 0);
+      if (y < rows || y >= c->h - rows) set_force(c, x, y, 0);
     }
   }
 }
