@@ -33,7 +33,7 @@ void art_brain_backdrop(Canvas* c, int) {
     fill_disc(c, px[i], py[i], 2.0f, hex(0x40d0ff), 1.0f);
     fill_disc(c, px[i], py[i], 0.9f, hex(0xe0ffff), 1.0f);
   }
-  colour_zero_bands(c, 8);
+  colour_zero_band(c, 10);
 }
 
 void art_brain_caption(Canvas* c, int which) {

@@ -167,7 +167,8 @@ struct FlickerCap {
   const char* name;
   float cap;
 };
-constexpr float DEEP = 0.09f;
+constexpr float DEEP = 0.075f;
+constexpr float LIT = 0.11f;
 const FlickerCap FLICKER_CAPS[] = {
     {"vexil00.gif", DEEP},  {"introwrl.gif", DEEP}, {"play00.gif", DEEP},   {"play01.gif", DEEP},
     {"play02.gif", DEEP},   {"play03.gif", DEEP},   {"play04.gif", DEEP},   {"play05.gif", DEEP},
@@ -180,8 +181,17 @@ const FlickerCap FLICKER_CAPS[] = {
     {"radiog.gif", DEEP},   {"radiow.gif", DEEP},   {"radioenv.gif", DEEP}, {"plane.gif", DEEP},
     {"lirabel.gif", DEEP},  {"dual.gif", DEEP},     {"bits.gif", DEEP},     {"bittun.gif", DEEP},
     {"bittxt.gif", DEEP},   {"faderot.gif", DEEP},  {"fadetrn.gif", DEEP},
+    // Sprites and the maps of small subjects: their type and highlights
+    // keep more light, but not a whole patch of white.
+    {"cyberpnk.gif", LIT},  {"boxtxt.gif", LIT},    {"tip.gif", LIT},       {"phongmap.gif", LIT},
+    {"symbols.gif", LIT},   {"cred00.gif", LIT},    {"cred01.gif", LIT},    {"cred02.gif", LIT},
+    {"brain00.gif", LIT},   {"brain01.gif", LIT},   {"bstar.gif", LIT},     {"dualxr.gif", LIT},
 };
 constexpr int PATCH = 20;
+// The same for the red that a patch shows beyond its green and blue, in
+// linear light: deep oranges and reds count as saturated reds, and their
+// swing under the flicker is a red flash above about 0.08.
+constexpr float RED_CAP = 0.05f;
 
 float to_lin(float c) {
   c = std::clamp(c, 0.0f, 1.0f);
@@ -218,13 +228,21 @@ void cap_light(Canvas* c, float cap) {
     }
   };
   for (int pass = 0; pass < 3; ++pass) {
-    std::vector<float> y(static_cast<size_t>(w) * h), rows(y.size()), mean(y.size());
-    for (size_t i = 0; i < y.size(); ++i) y[i] = c->alpha[i] > 0.5f ? relative_luminance(c->rgb[i]) : 0.0f;
+    std::vector<float> y(static_cast<size_t>(w) * h), red(y.size()), rows(y.size()), mean(y.size()),
+        red_mean(y.size());
+    for (size_t i = 0; i < y.size(); ++i) {
+      const Colour& p = c->rgb[i];
+      bool shown = c->alpha[i] > 0.5f;
+      y[i] = shown ? relative_luminance(p) : 0.0f;
+      red[i] = shown ? std::max(0.0f, to_lin(p.r) - to_lin(p.g) - to_lin(p.b)) : 0.0f;
+    }
     box(y, rows, true);
     box(rows, mean, false);
+    box(red, rows, true);
+    box(rows, red_mean, false);
     for (size_t i = 0; i < y.size(); ++i) {
-      if (mean[i] <= cap) continue;
-      float k = cap / mean[i];
+      float k = std::min(mean[i] > cap ? cap / mean[i] : 1.0f, red_mean[i] > RED_CAP ? RED_CAP / red_mean[i] : 1.0f);
+      if (k >= 1.0f) continue;
       Colour& p = c->rgb[i];
       p = {to_gamma(to_lin(p.r) * k), to_gamma(to_lin(p.g) * k), to_gamma(to_lin(p.b) * k)};
     }

@@ -10,7 +10,7 @@ namespace vexil::tools {
 
 void art_opening_logo(Canvas* c, int) {
   // Hollow letters: the objects behind the logo stay in view.
-  TextStyle s = text_style({0xffffff}, 0xff9020, 3);
+  TextStyle s = text_style({0xffffff}, 0xb060ff, 2);
   s.hollow = true;
   draw_text(c, "VEXIL", FONT_SANS_OBLIQUE, 80, 4, c->w * 0.5f, c->h * 0.5f, c->w - 2, c->h - 2, 0, s);
 }
@@ -49,7 +49,7 @@ void art_opening_backdrop(Canvas* c, int) {
       else if (d < 2.5f) blend(c, x, y, grad((d + 1) / 3.5f, {0xfff0a0, 0xff9020, 0x904000}), 1.0f);
     }
   }
-  colour_zero_bands(c, 6);
+  colour_zero_band(c, 8);
 }
 
 void art_opening_tunnel(Canvas* c, int) {

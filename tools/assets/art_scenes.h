@@ -13,10 +13,10 @@ using ArtDrawer = void (*)(Canvas* c, int variant);
 void art_caption(Canvas* c, const char* big, const char* small, const TextStyle& big_style,
                  const TextStyle& small_style);
 void art_env(Canvas* c, int variant);
-// Bands of colour 0, rows high, along the top and the bottom of the picture:
-// the field that shows a scene's colour-0 flash on the beat. They touch only
-// the top and bottom rows of 20-pixel patches, a fifth of the screen's.
-void colour_zero_bands(Canvas* c, int rows);  // the environment maps, by scene (ENV_*)
+// A band of colour 0, rows high, along the top of the picture: the field
+// that shows a scene's colour-0 flash on the beat. It touches only the top
+// row of 20-pixel patches, a tenth of the screen's.
+void colour_zero_band(Canvas* c, int rows);  // the environment maps, by scene (ENV_*)
 enum EnvVariant { ENV_PHONG, ENV_SPIKE, ENV_PRINCE, ENV_BALL, ENV_RADIO, ENV_PUZZLE, ENV_BITS, ENV_WHIRL, ENV_HOUSE };
 
 // Opening, star, spike and title (art_opening, art_star, art_spike, art_title).

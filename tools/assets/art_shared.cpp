@@ -7,11 +7,9 @@
 
 namespace vexil::tools {
 
-void colour_zero_bands(Canvas* c, int rows) {
-  for (int y = 0; y < c->h; ++y) {
-    for (int x = 0; x < c->w; ++x) {
-      if (y < rows || y >= c->h - rows) set_force(c, x, y, 0);
-    }
+void colour_zero_band(Canvas* c, int rows) {
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < c->w; ++x) set_force(c, x, y, 0);
   }
 }
 
