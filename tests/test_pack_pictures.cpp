@@ -302,17 +302,28 @@ TEST_F(PackPictures, FlashPalettesTurnTheColoursAndKeepTheLight) {
     const char* scene;
     int entries;  // the entries the scene copies
   };
-  const Flash FLASHES[] = {{"negpal.gif", "imgpal.gif", 128}, {"pnegpal.gif", "prince.gif", 256},
+  // negpal.gif is loaded by three scenes over their own colours: there it
+  // may be darker than its own scene's palette, never brighter than any.
+  const Flash FLASHES[] = {{"negpal.gif", "imgpal.gif", 128},     {"pnegpal.gif", "prince.gif", 256},
                            {"nballpal.gif", "ballback.gif", 128}, {"rnpal.gif", "radiobk.gif", 256},
                            {"feednp.gif", "feedbw.gif", 256},     {"dnpal.gif", "dual.gif", 256}};
+  const char* const NEGPAL_USERS[] = {"imgpal.gif", "zorpal.gif", "rorpal.gif", "infpal.gif", "brainb.gif"};
   for (const Flash& f : FLASHES) {
     SCOPED_TRACE(f.flash);
     std::vector<uint8_t> flash = palette_of(f.flash), scene = palette_of(f.scene);
+    bool shared = std::strcmp(f.flash, "negpal.gif") == 0;
     int coloured = 0, turned = 0;
     for (int i = 0; i < f.entries; ++i) {
       const uint8_t* a = &scene[3 * i];
       const uint8_t* b = &flash[3 * i];
-      EXPECT_NEAR(luminance(b), luminance(a), 0.02f) << "entry " << i;
+      if (shared) {
+        for (const char* user : NEGPAL_USERS) {
+          std::vector<uint8_t> u = palette_of(user);
+          EXPECT_LE(luminance(b), luminance(&u[3 * i]) + 0.02f) << "entry " << i << " against " << user;
+        }
+      } else {
+        EXPECT_NEAR(luminance(b), luminance(a), 0.02f) << "entry " << i;
+      }
       int sum = b[0] + b[1] + b[2];
       EXPECT_FALSE(sum > 8 && b[0] * 10 >= 8 * sum) << "entry " << i << " is a saturated red";
       if (*std::max_element(a, a + 3) - *std::min_element(a, a + 3) < 8) continue;

@@ -249,6 +249,28 @@ void cap_light(Canvas* c, float cap) {
   }
 }
 
+// "images\negpal.gif" flashes the star scene, and the spike and brain
+// scenes load it too, over their own colours: each of its first 128
+// entries is held to the light of the darkest of those scenes' entries,
+// so a flash frame is never brighter than the frame it replaces.
+void shared_flash_light(uint8_t* palette6) {
+  const PaletteId users[] = {PAL_STAR, PAL_ZOR, PAL_ROR, PAL_INF, PAL_BRAIN};
+  uint8_t p[5][768];
+  for (int u = 0; u < 5; ++u) make_palette(users[u], p[u]);
+  for (int i = 0; i < 128; ++i) {
+    float lowest = 1.0f;
+    for (int u = 0; u < 5; ++u) lowest = std::min(lowest, relative_luminance(palette_colour(p[u], i)));
+    Colour c = palette_colour(palette6, i);
+    float y = relative_luminance(c);
+    if (y <= lowest || y <= 0.0f) continue;
+    float k = lowest / y;
+    uint8_t* e = palette6 + 3 * i;
+    e[0] = static_cast<uint8_t>(std::floor(to_gamma(to_lin(c.r) * k) * 63));
+    e[1] = static_cast<uint8_t>(std::floor(to_gamma(to_lin(c.g) * k) * 63));
+    e[2] = static_cast<uint8_t>(std::floor(to_gamma(to_lin(c.b) * k) * 63));
+  }
+}
+
 }  // namespace
 
 int render_picture(const PictureRow& row, uint8_t* pixels, uint8_t* palette6) {
@@ -259,6 +281,7 @@ int render_picture(const PictureRow& row, uint8_t* pixels, uint8_t* palette6) {
     uint8_t positive[768];
     std::memcpy(positive, palette6, 768);
     palette_flash(positive, palette6);
+    if (std::strcmp(row.name, "negpal.gif") == 0) shared_flash_light(palette6);
   }
   if (row.direct) {
     row.direct(pixels, row.width, row.height, row.variant);
