@@ -294,8 +294,9 @@ TEST_F(PackPictures, PicturesUseManyColoursOfTheirPalette) {
   }
 }
 
-// A flash frame shows the scene's colours turned, at the light they had: the
-// screen changes hue for a frame but does not blink.
+// A flash frame shows the scene's colours turned, at a light inside the range
+// the palette flicker shows: the screen changes hue for a frame but does not
+// blink.
 TEST_F(PackPictures, FlashPalettesTurnTheColoursAndKeepTheLight) {
   struct Flash {
     const char* flash;
@@ -316,13 +317,19 @@ TEST_F(PackPictures, FlashPalettesTurnTheColoursAndKeepTheLight) {
     for (int i = 0; i < f.entries; ++i) {
       const uint8_t* a = &scene[3 * i];
       const uint8_t* b = &flash[3 * i];
+      // The frames round a flash show the palette at 15/32 to 30/32 of its
+      // components; the flash keeps inside that range of light.
+      const float low = 0.19f, high = 0.87f;
       if (shared) {
         for (const char* user : NEGPAL_USERS) {
           std::vector<uint8_t> u = palette_of(user);
-          EXPECT_LE(luminance(b), luminance(&u[3 * i]) + 0.02f) << "entry " << i << " against " << user;
+          EXPECT_LE(luminance(b), high * luminance(&u[3 * i]) + 0.02f) << "entry " << i << " against " << user;
         }
+      } else if (std::strcmp(f.flash, "feednp.gif") == 0) {
+        EXPECT_NEAR(luminance(b), luminance(a), 0.02f) << "entry " << i;  // not shown by its scene
       } else {
-        EXPECT_NEAR(luminance(b), luminance(a), 0.02f) << "entry " << i;
+        EXPECT_GE(luminance(b), low * luminance(a) - 0.02f) << "entry " << i;
+        EXPECT_LE(luminance(b), high * luminance(a) + 0.02f) << "entry " << i;
       }
       int sum = b[0] + b[1] + b[2];
       EXPECT_FALSE(sum > 8 && b[0] * 10 >= 8 * sum) << "entry " << i << " is a saturated red";

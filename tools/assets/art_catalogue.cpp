@@ -271,6 +271,21 @@ void shared_flash_light(uint8_t* palette6) {
   }
 }
 
+// A flash palette is shown as it is, while the frames round it show the
+// palette scaled by the flicker, 15/32 to 30/32: held at the light of a
+// middle flicker value, a flash frame sits inside the range the flicker
+// swings through instead of above it.
+constexpr float FLASH_MID = 0.44f;  // (22/32)^2.2, in linear light
+void flash_mid_light(uint8_t* palette6) {
+  for (int i = 0; i < 256; ++i) {
+    Colour c = palette_colour(palette6, i);
+    uint8_t* e = palette6 + 3 * i;
+    e[0] = static_cast<uint8_t>(std::lround(to_gamma(to_lin(c.r) * FLASH_MID) * 63));
+    e[1] = static_cast<uint8_t>(std::lround(to_gamma(to_lin(c.g) * FLASH_MID) * 63));
+    e[2] = static_cast<uint8_t>(std::lround(to_gamma(to_lin(c.b) * FLASH_MID) * 63));
+  }
+}
+
 }  // namespace
 
 int render_picture(const PictureRow& row, uint8_t* pixels, uint8_t* palette6) {
@@ -282,6 +297,7 @@ int render_picture(const PictureRow& row, uint8_t* pixels, uint8_t* palette6) {
     std::memcpy(positive, palette6, 768);
     palette_flash(positive, palette6);
     if (std::strcmp(row.name, "negpal.gif") == 0) shared_flash_light(palette6);
+    if (std::strcmp(row.name, "feednp.gif") != 0) flash_mid_light(palette6);
   }
   if (row.direct) {
     row.direct(pixels, row.width, row.height, row.variant);

@@ -13,9 +13,9 @@ using ArtDrawer = void (*)(Canvas* c, int variant);
 void art_caption(Canvas* c, const char* big, const char* small, const TextStyle& big_style,
                  const TextStyle& small_style);
 void art_env(Canvas* c, int variant);
-// A band of colour 0, rows high, along the top of the picture: the field
-// that shows a scene's colour-0 flash on the beat. It touches only the top
-// row of 20-pixel patches, a tenth of the screen's.
+// A band of colour 0, rows high, along the middle 200 columns of the top of
+// the picture: the field that shows a scene's colour-0 flash on the beat.
+// It touches ten of the screen's 160 patches of 20 pixels.
 void colour_zero_band(Canvas* c, int rows);  // the environment maps, by scene (ENV_*)
 enum EnvVariant { ENV_PHONG, ENV_SPIKE, ENV_PRINCE, ENV_BALL, ENV_RADIO, ENV_PUZZLE, ENV_BITS, ENV_WHIRL, ENV_HOUSE };
 

@@ -9,7 +9,7 @@ namespace vexil::tools {
 
 void colour_zero_band(Canvas* c, int rows) {
   for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < c->w; ++x) set_force(c, x, y, 0);
+    for (int x = 60; x < c->w - 60; ++x) set_force(c, x, y, 0);
   }
 }
 
