@@ -169,6 +169,7 @@ struct FlickerCap {
 };
 constexpr float DEEP = 0.075f;
 constexpr float LIT = 0.11f;
+constexpr float SHAKEN = 0.05f;  // the opening logo jumps by up to 10 pixels every frame
 const FlickerCap FLICKER_CAPS[] = {
     {"vexil00.gif", DEEP},  {"introwrl.gif", DEEP}, {"play00.gif", DEEP},   {"play01.gif", DEEP},
     {"play02.gif", DEEP},   {"play03.gif", DEEP},   {"play04.gif", DEEP},   {"play05.gif", DEEP},
@@ -183,7 +184,7 @@ const FlickerCap FLICKER_CAPS[] = {
     {"bittxt.gif", DEEP},   {"faderot.gif", DEEP},  {"fadetrn.gif", DEEP},
     // Sprites and the maps of small subjects: their type and highlights
     // keep more light, but not a whole patch of white.
-    {"cyberpnk.gif", LIT},  {"boxtxt.gif", LIT},    {"tip.gif", LIT},       {"phongmap.gif", LIT},
+    {"cyberpnk.gif", SHAKEN}, {"boxtxt.gif", LIT},    {"tip.gif", LIT},       {"phongmap.gif", LIT},
     {"symbols.gif", LIT},   {"cred00.gif", LIT},    {"cred01.gif", LIT},    {"cred02.gif", LIT},
     {"brain00.gif", LIT},   {"brain01.gif", LIT},   {"bstar.gif", LIT},     {"dualxr.gif", LIT},
 };

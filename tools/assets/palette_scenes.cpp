@@ -28,9 +28,11 @@ void make_palette(PaletteId id, uint8_t* p) {
     case PAL_OPENING:
       // The Gouraud ramps start at a deep colour: a ring's unlit side is
       // navy or plum, never a black bar. Entry 0 stays black.
-      palette_ramp(p, 1, 126, {0x081040, 0x0a2a78, 0x1c6cd8, 0x50c8ff, 0xe8fcff});
+      // Their tops stop short of white: the objects turn under a palette
+      // that flickers every frame, and a patch of white would flash.
+      palette_ramp(p, 1, 126, {0x081040, 0x0a2a78, 0x1450b0, 0x1c6cd8, 0x50c8ff});
       palette_set(p, 127, 0xff8020);
-      palette_ramp(p, 128, 63, {0x300c50, 0x500e70, 0x901e90, 0xe0407a, 0xff9a40, 0xfff0c0});
+      palette_ramp(p, 128, 63, {0x300c50, 0x400c60, 0x601470, 0x901e90, 0xe0407a, 0xff9a40});
       palette_ramp(p, 191, 33, {0x06080e, 0x3a4256, 0x98a2b8, 0xffffff});
       palette_ramp(p, 224, 32, {0x281000, 0x904000, 0xff9020, 0xfff0a0});
       break;
