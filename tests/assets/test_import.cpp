@@ -190,7 +190,7 @@ TEST_F(Import, TheCheckerNamesEachKindOfBrokenFile) {
          d.palette[0] = 63;
          write_gif(p.c_str(), d.pixels.data(), d.w, d.h, d.palette.data());
        }},
-      {"images/negpal.gif", "palette: not the negative of images/imgpal.gif",
+      {"images/negpal.gif", "palette: not the flash of images/imgpal.gif",
        [&](const std::string& p) {
          Decoded d = decode(p);
          d.palette[30] ^= 1;
@@ -355,7 +355,7 @@ TEST_F(Import, APngGradientWithTransparencyKeepsEachSlotsKeysAndRanges) {
 }
 
 // A picture whose palette others depend on keeps it, unless asked; then the
-// colour tables made from it and its negative follow the new palette.
+// colour tables made from it and its flash palette follow the new palette.
 TEST_F(Import, ANewPaletteRemakesTheTablesAndTheNegativeMadeFromIt) {
   std::string pack = pack_copy("own"), png = gradient_png(pack);
   const std::vector<uint8_t> table = read_all(pack + "/chunks/radio.tbl"), negative = read_all(pack + "/images/rnpal.gif");

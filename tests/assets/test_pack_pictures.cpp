@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,16 @@ using vexil::testing::make_temp_dir;
 // Brightness of a 6-bit palette entry, 0..63.
 float light(const uint8_t* palette, int i) {
   return 0.299f * palette[3 * i] + 0.587f * palette[3 * i + 1] + 0.114f * palette[3 * i + 2];
+}
+
+// Relative luminance (as for photosensitive flashes) of a 6-bit palette entry, 0..1.
+float luminance(const uint8_t* rgb) {
+  float lin[3];
+  for (int k = 0; k < 3; ++k) {
+    float c = rgb[k] / 63.0f;
+    lin[k] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  }
+  return 0.2126f * lin[0] + 0.7152f * lin[1] + 0.0722f * lin[2];
 }
 
 // The pack is built once for the whole suite, straight from the asset tool's code.
@@ -279,19 +290,53 @@ TEST_F(PackPictures, PicturesUseManyColoursOfTheirPalette) {
   }
 }
 
-TEST_F(PackPictures, FlashPalettesAreTheNegativesOfTheirScenes) {
-  struct Negative {
+// A flash frame shows the scene's colours turned, at a light inside the range
+// the palette flicker shows: the screen changes hue for a frame but does not
+// blink.
+TEST_F(PackPictures, FlashPalettesTurnTheColoursAndKeepTheLight) {
+  struct Flash {
     const char* flash;
     const char* scene;
     int entries;  // the entries the scene copies
   };
-  const Negative NEGATIVES[] = {{"negpal.gif", "imgpal.gif", 128}, {"pnegpal.gif", "prince.gif", 256},
-                                {"nballpal.gif", "ballback.gif", 128}, {"rnpal.gif", "radiobk.gif", 256},
-                                {"feednp.gif", "feedbw.gif", 256},     {"dnpal.gif", "dual.gif", 256}};
-  for (const Negative& n : NEGATIVES) {
-    SCOPED_TRACE(n.flash);
-    std::vector<uint8_t> flash = palette_of(n.flash), scene = palette_of(n.scene);
-    for (int i = 0; i < 3 * n.entries; ++i) ASSERT_EQ(flash[i], 63 - scene[i]) << "component " << i;
+  // negpal.gif is loaded by three scenes over their own colours: there it
+  // may be darker than its own scene's palette, never brighter than any.
+  const Flash FLASHES[] = {{"negpal.gif", "imgpal.gif", 128},     {"pnegpal.gif", "prince.gif", 256},
+                           {"nballpal.gif", "ballback.gif", 128}, {"rnpal.gif", "radiobk.gif", 256},
+                           {"feednp.gif", "feedbw.gif", 256},     {"dnpal.gif", "dual.gif", 256}};
+  const char* const NEGPAL_USERS[] = {"imgpal.gif", "zorpal.gif", "rorpal.gif", "infpal.gif", "brainb.gif"};
+  for (const Flash& f : FLASHES) {
+    SCOPED_TRACE(f.flash);
+    std::vector<uint8_t> flash = palette_of(f.flash), scene = palette_of(f.scene);
+    bool shared = std::strcmp(f.flash, "negpal.gif") == 0;
+    int coloured = 0, turned = 0;
+    for (int i = 0; i < f.entries; ++i) {
+      const uint8_t* a = &scene[3 * i];
+      const uint8_t* b = &flash[3 * i];
+      // The frames round a flash show the palette at 15/32 to 30/32 of its
+      // components; the flash keeps inside that range of light.
+      const float low = 0.19f, high = 0.87f;
+      if (shared) {
+        for (const char* user : NEGPAL_USERS) {
+          std::vector<uint8_t> u = palette_of(user);
+          EXPECT_LE(luminance(b), high * luminance(&u[3 * i]) + 0.02f) << "entry " << i << " against " << user;
+        }
+      } else if (std::strcmp(f.flash, "feednp.gif") == 0) {
+        EXPECT_NEAR(luminance(b), luminance(a), 0.02f) << "entry " << i;  // not shown by its scene
+      } else {
+        EXPECT_GE(luminance(b), low * luminance(a) - 0.02f) << "entry " << i;
+        EXPECT_LE(luminance(b), high * luminance(a) + 0.02f) << "entry " << i;
+      }
+      int sum = b[0] + b[1] + b[2];
+      EXPECT_FALSE(sum > 8 && b[0] * 10 >= 8 * sum) << "entry " << i << " is a saturated red";
+      if (*std::max_element(a, a + 3) - *std::min_element(a, a + 3) < 8) continue;
+      ++coloured;
+      int moved = 0;
+      for (int k = 0; k < 3; ++k) moved = std::max(moved, std::abs(a[k] - b[k]));
+      turned += moved >= 8;
+    }
+    EXPECT_GT(coloured, 0);
+    EXPECT_GE(turned * 4, coloured * 3) << turned << " of " << coloured << " coloured entries turn";
   }
 }
 

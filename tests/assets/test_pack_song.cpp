@@ -275,7 +275,9 @@ TEST(PackSong, TheCensusCountsEveryEffectAndPhrase) {
   for (int p = 1; p < SONG_POSITIONS; ++p) {
     const char* a = song_lead_at(p - 1);
     const char* b = song_lead_at(p);
-    if (a && b) EXPECT_STRNE(a, b) << "positions " << p - 1 << " and " << p;
+    if (a && b) {
+      EXPECT_STRNE(a, b) << "positions " << p - 1 << " and " << p;
+    }
   }
 }
 

@@ -9,7 +9,7 @@
 #include "assets/commands.h"
 #include "common/files.h"
 #include "common/timing.h"
-#include "frame/clock.h"
+#include "runtime/clock.h"
 #include "platform/platform.h"
 #include "support/paths.h"
 #include "platform/sound_kit.h"

@@ -206,7 +206,7 @@ int draw_text(Canvas* c, const char* text, FontFace face, int max_size, int trac
   }
   std::vector<float> outline = spread(ink, w, h, style.outline_px, false);
   std::vector<float> glow = style.glow_px > 0 ? spread(outline, w, h, style.glow_px, true) : std::vector<float>();
-  int left = static_cast<int>(std::lround(align < 0 ? cx - m : cx - w * 0.5f));
+  int left = static_cast<int>(std::lround(align < 0 ? cx - m : align > 0 ? cx - w + m : cx - w * 0.5f));
   int top = static_cast<int>(std::lround(cy - h * 0.5f));
   for (int y = 0; y < h; ++y) {
     Colour fill = grad_v(t.h > 1 ? static_cast<float>(y - m) / (t.h - 1) : 0.5f, style.fill);
@@ -214,6 +214,12 @@ int draw_text(Canvas* c, const char* text, FontFace face, int max_size, int trac
       size_t i = static_cast<size_t>(y) * w + x;
       if (!glow.empty()) blend(c, left + x, top + y, hex(style.glow), glow[i] * style.glow_a);
       if (style.outline_px > 0) blend(c, left + x, top + y, hex(style.outline), outline[i]);
+      if (style.hollow && ink[i] > 0.5f) {
+        // Hollow letters: the outline alone, what lies behind shows inside.
+        int px = left + x, py = top + y;
+        if (px >= 0 && py >= 0 && px < c->w && py < c->h) c->alpha[static_cast<size_t>(py) * c->w + px] = 0.0f;
+        continue;
+      }
       blend(c, left + x, top + y, fill, ink[i]);
     }
   }

@@ -55,7 +55,7 @@ float frac(float v);  // v - floor(v)
 // wide, moved phase cells toward the viewer. 0 above the horizon.
 float floor_grid(int x, int y, int horizon, float z_scale, float cell, float phase);
 
-// Text laid out to fit a box, centred on (cx, cy) (align -1: left edge at cx).
+// Text laid out to fit a box, centred on (cx, cy) (align -1: left edge at cx, 1: right edge at cx).
 struct TextStyle {
   std::vector<uint32_t> fill;  // top to bottom of the ink
   uint32_t outline = 0x000000;
@@ -63,6 +63,7 @@ struct TextStyle {
   uint32_t glow = 0x000000;
   int glow_px = 0;
   float glow_a = 0.0f;
+  bool hollow = false;  // only the outline is drawn; the letters' inside stays clear
 };
 TextStyle text_style(std::vector<uint32_t> fill, uint32_t outline, int outline_px);
 int draw_text(Canvas* c, const char* text, FontFace face, int max_size, int tracking, float cx, float cy,

@@ -12,7 +12,7 @@ namespace vexil::tools {
 enum PictureFlags {
   PIC_ZERO_CLEAR = 1,  // colour 0 is transparent or see-through: uncovered pixels become 0, drawn ones never 0
   PIC_NO_ZERO = 2,     // colour 0 is not used (a reader skips it)
-  PIC_NEGATIVE = 4,    // the file's palette is the negative of file_palette
+  PIC_FLASH = 4,       // the file's palette is the flash of file_palette (palette_flash)
 };
 
 struct PictureRow {
@@ -45,5 +45,7 @@ extern const int TABLE_ROW_COUNT;
 
 // The colour indexes and the 768-byte palette of one row.
 int render_picture(const PictureRow& row, uint8_t* pixels, uint8_t* palette6);
+// The flash palette a PIC_FLASH row holds, made from its scene's palette.
+void make_flash_palette(const PictureRow& row, const uint8_t* positive, uint8_t* palette6);
 
 }  // namespace vexil::tools

@@ -12,10 +12,14 @@ using ArtDrawer = void (*)(Canvas* c, int variant);
 // Shared pieces.
 void art_caption(Canvas* c, const char* big, const char* small, const TextStyle& big_style,
                  const TextStyle& small_style);
-void art_env(Canvas* c, int variant);  // the environment maps, by scene (ENV_*)
+void art_env(Canvas* c, int variant);
+// A band of colour 0, rows high, along the middle 200 columns of the top of
+// the picture: the field that shows a scene's colour-0 flash on the beat.
+// It touches ten of the screen's 160 patches of 20 pixels.
+void colour_zero_band(Canvas* c, int rows);  // the environment maps, by scene (ENV_*)
 enum EnvVariant { ENV_PHONG, ENV_SPIKE, ENV_PRINCE, ENV_BALL, ENV_RADIO, ENV_PUZZLE, ENV_BITS, ENV_WHIRL, ENV_HOUSE };
 
-// Opening, star, spike and title.
+// Opening, star, spike and title (art_opening, art_star, art_spike, art_title).
 void art_opening_logo(Canvas* c, int variant);
 void art_opening_backdrop(Canvas* c, int variant);
 void art_opening_tunnel(Canvas* c, int variant);
@@ -28,7 +32,8 @@ void art_spike_symbols(Canvas* c, int variant);
 void art_spike_credit(Canvas* c, int which);
 void art_title(Canvas* c, int variant);
 
-// Prince, brain, glass ball, radio, feedback.
+// Prince, brain, glass ball, radio, feedback (art_prince, art_brain, art_ball,
+// art_radio, art_feedback).
 void art_prince_backdrop(Canvas* c, int variant);
 void art_prince_mask(Canvas* c, int variant);
 void art_prince_caption(Canvas* c, int which);
@@ -50,7 +55,8 @@ void art_feed_frame(Canvas* c, int variant);
 void art_feed_caption(Canvas* c, int variant);
 void art_feed_texture(Canvas* c, int variant);
 
-// Puzzle, split screen, whirl, house, closing.
+// Puzzle, split screen, whirl, house, closing (art_puzzle, art_split_screen,
+// art_whirl, art_house, art_closing).
 void art_puzzle_tile(Canvas* c, int variant);
 void art_puzzle_piece(Canvas* c, int variant);
 void art_portrait(Canvas* c, int variant);

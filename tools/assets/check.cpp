@@ -82,18 +82,19 @@ void check_picture(const std::string& pack, const SlotRow& slot, const PictureRo
     problems->push_back(format("indexes: %d pixels use entries the slot does not allow (the first is %d; %s)", bad,
                                first_bad, slot_rules(slot).c_str()));
   const PictureRow* owner = palette_owner(row);
-  if (owner == &row && !(row.flags & PIC_NEGATIVE) && (palette[0] != 0 || palette[1] != 0 || palette[2] != 0))
+  if (owner == &row && !(row.flags & PIC_FLASH) && (palette[0] != 0 || palette[1] != 0 || palette[2] != 0))
     problems->push_back(format("palette: entry 0 is (%d,%d,%d), must be black (the fades from white wait for its "
                                "blue to reach 0)",
                                palette[0], palette[1], palette[2]));
-  if (row.flags & PIC_NEGATIVE) {
+  if (row.flags & PIC_FLASH) {
     const PictureRow* positive = owner_of_palette(row.file_palette);
-    uint8_t pos[768];
+    uint8_t pos[768], flash[768];
     if (positive && pack_palette(pack, *positive, pos)) {
+      make_flash_palette(row, pos, flash);
       int wrong = 0;
-      for (int i = 0; i < 768; ++i) wrong += palette[i] != 63 - pos[i];
+      for (int i = 0; i < 768; ++i) wrong += palette[i] != flash[i];
       if (wrong > 0)
-        problems->push_back(format("palette: not the negative of images/%s (%d components differ)", positive->name,
+        problems->push_back(format("palette: not the flash of images/%s (%d components differ)", positive->name,
                                    wrong));
     }
   }

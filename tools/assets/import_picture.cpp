@@ -154,19 +154,19 @@ bool remake_dependents(const std::string& pack, const PictureRow& row, const uin
   }
   for (int i = 0; i < PICTURE_ROW_COUNT; ++i) {
     const PictureRow& r = PICTURE_ROWS[i];
-    if (!(r.flags & PIC_NEGATIVE) || owner_of_palette(r.file_palette) != &row) continue;
+    if (!(r.flags & PIC_FLASH) || owner_of_palette(r.file_palette) != &row) continue;
     const SlotRow* s = find_slot(r.name);
     std::vector<uint8_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
     if (r.direct) r.direct(pixels.data(), r.width, r.height, r.variant);
     uint8_t negative[768];
-    palette_negative(palette6, negative);
+    make_flash_palette(r, palette6, negative);
     std::string candidate = s ? candidate_path(pack, *s) : std::string();
     if (s == nullptr || write_gif(candidate.c_str(), pixels.data(), r.width, r.height, negative) != 0 ||
         !commit_candidate(pack, *s, candidate, false, &why)) {
       std::fprintf(stderr, "vexil-assets: images/%s: %s\n", r.name, why.c_str());
       return false;
     }
-    std::printf("images/%s: the negative of the new palette\n", r.name);
+    std::printf("images/%s: the flash of the new palette\n", r.name);
   }
   return true;
 }

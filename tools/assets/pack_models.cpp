@@ -66,8 +66,8 @@ void make_vexil00(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {-120, 160, -200};
 }
 
-// Star: twelve smooth spikes on a geodesic ball, tips 40 units out, so that
-// at a distance of 128 it keeps inside the right part of the screen.
+// Star: twelve sharp cones on a small geodesic core, tips 40 units out, so
+// that at a distance of 128 it keeps inside the right part of the screen.
 void make_star(std::vector<MeshObject>* objects, MeshPoint* light) {
   MeshObject star = mesh_icosphere(3, 1.0, 256);
   const double t = (1.0 + std::sqrt(5.0)) / 2.0, n = std::sqrt(1.0 + t * t);
@@ -76,29 +76,32 @@ void make_star(std::vector<MeshObject>* objects, MeshPoint* light) {
   mesh_warp(&star, [&](MeshPoint p) {
     double best = -1;
     for (const MeshPoint& q : tips) best = std::max(best, (p.x * q.x + p.y * q.y + p.z * q.z) / n);
-    const double c = 0.86;
-    double s = best > c ? std::pow((best - c) / (1 - c), 1.6) : 0.0;
-    double r = 15.0 + (40.0 - 15.0) * s;
+    // Straight flanks: the radius rises linearly with the angle to the tip,
+    // so each spike is a cone with a point, not a petal.
+    const double reach = 0.50;  // radians from a tip where its cone meets the core
+    double s = std::max(0.0, 1.0 - std::acos(std::min(1.0, best)) / reach);
+    double r = 10.0 + (40.0 - 10.0) * s * s;
     return MeshPoint{p.x * r, p.y * r, p.z * r};
   });
   *objects = {star};
   *light = {0, 0, -100};
 }
 
-// Spike: a four-ribbed spindle twisted one and a half turns, 104 units long.
+// Spike: a four-ribbed spindle twisted one and a half turns, 132 units long
+// and 44 across its ribs, so that it fills the left of the screen.
 void make_spike(std::vector<MeshObject>* objects, MeshPoint* light) {
   std::vector<MeshPoint> profile;
   const int rows = 28;
-  const double half = 52.0;
+  const double half = 66.0;
   for (int i = 0; i <= rows; ++i) {
     double y = -half + 2 * half * i / rows;
-    double r = (i == 0 || i == rows) ? 0.0 : 14.0 * std::pow(1.0 - (y / half) * (y / half), 0.8);
+    double r = (i == 0 || i == rows) ? 0.0 : 22.0 * std::pow(1.0 - (y / half) * (y / half), 0.6);
     profile.push_back({r, y, 0});
   }
   MeshObject spike = mesh_lathe(profile, 24, 256);
   mesh_warp(&spike, [half](MeshPoint p) {
     double a = std::atan2(p.z, p.x);
-    double k = 0.55 + 0.45 * std::cos(4.0 * (a - 1.5 * TAU * (p.y + half) / (2 * half)));
+    double k = 0.7 + 0.3 * std::cos(4.0 * (a - 1.5 * TAU * (p.y + half) / (2 * half)));
     return MeshPoint{p.x * k, p.y, p.z * k};
   });
   mesh_warp(&spike, [](MeshPoint p) { return MeshPoint{p.y, -p.x, p.z}; });  // lies along x at rest
@@ -122,7 +125,7 @@ void make_prince(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {-150, 200, -250};
 }
 
-// Brain: two wrinkled hemispheres and the cerebellum, 32 units front to back;
+// Brain: two folded hemispheres and the cerebellum, 44 units front to back;
 // the scene scales it by up to 3.8 and turns it about the vertical axis.
 void make_brain(std::vector<MeshObject>* objects, MeshPoint* light) {
   objects->clear();
@@ -134,18 +137,20 @@ void make_brain(std::vector<MeshObject>* objects, MeshPoint* light) {
   for (int side : {-1, 1}) {
     MeshObject half = mesh_lathe(circle, 28, 256);
     mesh_warp(&half, [side](MeshPoint p) {
-      double bump = 1.0 + 0.06 * smooth_noise(p, 6.0) + 0.03 * smooth_noise(p, 13.0);
-      double x = p.x * 6.8 * bump, y = p.y * 10.5 * bump, z = p.z * 16.0 * bump;
-      if (y < -6.0) y = -6.0 + (y + 6.0) * 0.45;                      // flatter underside
-      if (x * side < -5.0) x = side * -5.0 + (x + side * 5.0) * 0.3;  // flat face at the fissure
-      return MeshPoint{x + side * 7.0, y + 1.5, z};
+      // Ridged folds: the creases run where the noise crosses zero.
+      double fold = 1.0 - 2.0 * std::fabs(smooth_noise(p, 5.0) / 1.5);
+      double bump = 1.0 + 0.07 * fold + 0.03 * smooth_noise(p, 13.0);
+      double x = p.x * 9.2 * bump, y = p.y * 12.8 * bump, z = p.z * 22.0 * bump;
+      if (y < -8.0) y = -8.0 + (y + 8.0) * 0.45;                      // flatter underside
+      if (x * side < -7.0) x = side * -7.0 + (x + side * 7.0) * 0.3;  // flat face at the fissure
+      return MeshPoint{x + side * 9.5, y + 2.0, z};
     });
     objects->push_back(half);
   }
   MeshObject small = mesh_icosphere(2, 1.0, 256);
   mesh_warp(&small, [](MeshPoint p) {
     double bump = 1.0 + 0.05 * smooth_noise(p, 9.0);
-    return MeshPoint{p.x * 9.0 * bump, p.y * 4.0 * bump - 5.5, p.z * 5.5 * bump + 10.0};
+    return MeshPoint{p.x * 12.0 * bump, p.y * 5.5 * bump - 7.5, p.z * 7.5 * bump + 14.0};
   });
   objects->push_back(small);
   for (MeshObject& o : *objects) y_down(&o);
@@ -168,10 +173,10 @@ void make_starpth(std::vector<MeshObject>* objects, MeshPoint* light) {
 // Glass ball: a textured inner sphere, three bands around it and a cage of
 // every other face of a geodesic sphere, the last two seen as translucent.
 void make_ball(std::vector<MeshObject>* objects, MeshPoint* light) {
-  MeshObject inner = mesh_icosphere(3, 28.0, 256);
+  MeshObject inner = mesh_icosphere(3, 44.0, 256);
   MeshObject bands;
   for (int axis = 0; axis < 3; ++axis) {
-    MeshObject band = mesh_torus(38.0, 1.0, 24, 4, 256);
+    MeshObject band = mesh_torus(49.0, 1.2, 24, 4, 256);
     mesh_warp(&band, [axis](MeshPoint p) {
       MeshPoint q = {p.x, p.y * 3.5, p.z};  // a flat band, 7 units wide
       if (axis == 1) q = {q.y, q.x, q.z};
@@ -181,7 +186,7 @@ void make_ball(std::vector<MeshObject>* objects, MeshPoint* light) {
     mesh_orient_outward(&band);
     mesh_append(&bands, band);
   }
-  MeshObject sphere = mesh_icosphere(2, 46.0, 256);
+  MeshObject sphere = mesh_icosphere(2, 53.0, 256);
   MeshObject cage;
   cage.vertices = sphere.vertices;
   for (size_t i = 0; i < sphere.faces.size(); ++i)

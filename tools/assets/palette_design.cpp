@@ -78,8 +78,44 @@ void palette_ramp(uint8_t* palette6, int first, int count, std::initializer_list
   }
 }
 
-void palette_negative(const uint8_t* src, uint8_t* dst) {
-  for (int i = 0; i < 768; ++i) dst[i] = static_cast<uint8_t>(63 - std::min<int>(src[i], 63));
+float relative_luminance(Colour c) {
+  return 0.2126f * to_linear(c.r) + 0.7152f * to_linear(c.g) + 0.0722f * to_linear(c.b);
+}
+
+void palette_flash(const uint8_t* src, uint8_t* dst) {
+  for (int i = 0; i < 256; ++i) {
+    Colour c = palette_colour(src, i);
+    float y = relative_luminance(c);
+    Lab lab = to_oklab(c);
+    // The opposite hue at the chroma that fits the gamut and is not a
+    // saturated red, then the lightness that gives back the same luminance.
+    Colour best = c;
+    for (int step_k = 20; step_k >= 0; --step_k) {
+      float k = step_k / 20.0f;
+      Lab turned{lab.l, -lab.a * k, -lab.b * k};
+      float lo = 0.0f, hi = 1.0f;
+      for (int step = 0; step < 24; ++step) {
+        float mid = 0.5f * (lo + hi);
+        turned.l = mid;
+        (relative_luminance(from_oklab(turned)) < y ? lo : hi) = mid;
+      }
+      turned.l = 0.5f * (lo + hi);
+      Colour t = from_oklab(turned);
+      // from_oklab clips to the gamut: a colour outside comes back elsewhere.
+      Lab back = to_oklab(t);
+      bool in_gamut = std::fabs(back.l - turned.l) + std::fabs(back.a - turned.a) + std::fabs(back.b - turned.b) < 0.004f;
+      float sum = std::max(t.r, 0.0f) + std::max(t.g, 0.0f) + std::max(t.b, 0.0f);
+      bool red = t.r >= 0.7f * sum;
+      if (step_k == 0 || (in_gamut && !red)) {
+        best = t;
+        break;
+      }
+    }
+    uint8_t* p = dst + 3 * i;
+    p[0] = static_cast<uint8_t>(std::lround(std::clamp(best.r, 0.0f, 1.0f) * 63));
+    p[1] = static_cast<uint8_t>(std::lround(std::clamp(best.g, 0.0f, 1.0f) * 63));
+    p[2] = static_cast<uint8_t>(std::lround(std::clamp(best.b, 0.0f, 1.0f) * 63));
+  }
 }
 
 void match_init(ColourMatch* m, const uint8_t* palette6, const uint8_t* allowed) {

@@ -31,8 +31,12 @@ Colour palette_colour(const uint8_t* palette6, int index);
 // evenly spaced, interpolated in OKLab; components rounded to 6 bits.
 void palette_ramp(uint8_t* palette6, int first, int count, std::initializer_list<uint32_t> stops);
 void palette_set(uint8_t* palette6, int index, uint32_t rgb);
-// Every component c of src becomes 63 - c in dst.
-void palette_negative(const uint8_t* src, uint8_t* dst);
+// WCAG relative luminance of an sRGB colour, 0..1.
+float relative_luminance(Colour c);
+// The flash of a scene's palette: every entry turned to the opposite hue at
+// the same luminance (with less chroma where the gamut or a saturated red
+// would need it), so a flash frame changes the colours but not the light.
+void palette_flash(const uint8_t* src, uint8_t* dst);
 
 // Nearest palette entry in OKLab among the allowed entries, with a lazily
 // filled 64x64x64 cube (one cell per 6-bit DAC colour) for speed.

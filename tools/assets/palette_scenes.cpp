@@ -26,9 +26,13 @@ void make_palette(PaletteId id, uint8_t* p) {
   std::memset(p, 0, 768);
   switch (id) {
     case PAL_OPENING:
-      palette_ramp(p, 0, 127, {0x000000, 0x040a30, 0x0a2a78, 0x1c6cd8, 0x50c8ff, 0xe8fcff});
+      // The Gouraud ramps start at a deep colour: a ring's unlit side is
+      // navy or plum, never a black bar. Entry 0 stays black.
+      // Their tops stop short of white: the objects turn under a palette
+      // that flickers every frame, and a patch of white would flash.
+      palette_ramp(p, 1, 126, {0x081040, 0x0a2a78, 0x1450b0, 0x1c6cd8, 0x50c8ff});
       palette_set(p, 127, 0xff8020);
-      palette_ramp(p, 128, 63, {0x100018, 0x400c60, 0x901e90, 0xe0407a, 0xff9a40, 0xfff0c0});
+      palette_ramp(p, 128, 63, {0x300c50, 0x400c60, 0x601470, 0x901e90, 0xe0407a, 0xff9a40});
       palette_ramp(p, 191, 33, {0x06080e, 0x3a4256, 0x98a2b8, 0xffffff});
       palette_ramp(p, 224, 32, {0x281000, 0x904000, 0xff9020, 0xfff0a0});
       break;
@@ -54,7 +58,7 @@ void make_palette(PaletteId id, uint8_t* p) {
       palette_ramp(p, 192, 64, {0x000000, 0x001040, 0x1050a0, 0x60b0ff, 0xe0f8ff});
       break;
     case PAL_BRAIN:
-      palette_ramp(p, 0, 127, {0x000000, 0x300818, 0x801850, 0xd04890, 0xffa0d0, 0xfff0f8});
+      palette_ramp(p, 1, 126, {0x380a24, 0x801850, 0xd04890, 0xffa0d0, 0xfff0f8});
       palette_ramp(p, 127, 65, {0x000008, 0x002050, 0x0070b0, 0x40d0ff, 0xe0ffff});
       palette_ramp(p, 192, 64, {0x000000, 0x503000, 0xd09020, 0xffe080, 0xffffff});
       break;

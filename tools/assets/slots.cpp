@@ -70,7 +70,7 @@ const SlotRow SLOT_ROWS[] = {
     PIC("ph00.gif", "5", "caption on song position 7"),
     PIC("ph01.gif", "5", "caption on song position 8"),
     PIC("ph02.gif", "5", "caption on song position 9"),
-    SWATCH("pnegpal.gif", "5", "negative of the prince palette, for the wireframe flicker"),
+    SWATCH("pnegpal.gif", "5", "flash of the prince palette, for the wireframe flicker"),
     PIC("princep.gif", "5", "environment map of the tumbling figure (object 0)"),
     PIC("princew.gif", "5", "marble texture of object 1"),
     PIC("princeg.gif", "5", "gold texture of object 2"),
@@ -81,7 +81,7 @@ const SlotRow SLOT_ROWS[] = {
     PIC("ballback.gif", "7", "the picture that rotates and zooms behind the ball; the scene's palette"),
     KEYED("tunnelp.gif", "7", "the fixed frame; its colour-2 window shows the rotozoomed picture", 2),
     PIC("ball00.gif", "7", "caption"),
-    SWATCH("nballpal.gif", "7", "negative of the ball palette, for the flicker"),
+    SWATCH("nballpal.gif", "7", "flash of the ball palette, for the flicker"),
     PIC("balltxt.gif", "7", "environment map of the innermost object"),
     PIC("trans00.gif", "7", "first transition picture (entries 0-159 fade)"),
     PIC("trans01.gif", "7", "second transition picture (entries 0-159 fade)"),
@@ -90,14 +90,14 @@ const SlotRow SLOT_ROWS[] = {
     PIC("radio01.gif", "8", "caption on song position 17"),
     PIC("keep00.gif", "8", "caption on song position 14"),
     PIC("keep01.gif", "8", "caption on song position 15"),
-    SWATCH("rnpal.gif", "8", "negative of the radio palette, for the flicker"),
+    SWATCH("rnpal.gif", "8", "flash of the radio palette, for the flicker"),
     PIC("radiosym.gif", "8", "strip of symbols scrolling at the edge"),
     PIC("radiog.gif", "8", "grill texture of object 0"),
     PIC("radiow.gif", "8", "wood texture of object 1"),
     PIC("radioenv.gif", "8", "environment map of object 2"),
     PIC("feedbw.gif", "9", "the frame; colour 0 shows the waving texture; its palette emerges from white"),
     PIC("feedtxt.gif", "9", "caption"),
-    SWATCH("feednp.gif", "9", "negative of the feedback palette"),
+    SWATCH("feednp.gif", "9", "flash of the feedback palette"),
     PIC("feedback.gif", "9", "the texture of the blob, fed back into itself"),
     PIC("plane.gif", "10", "the floor tile; its palette is the puzzle scene's"),
     PIC("pshade.gif", "10", "shade map of the floor: values are light-table columns"),
@@ -106,7 +106,7 @@ const SlotRow SLOT_ROWS[] = {
     PIC("lirabel.gif", "10", "portrait at the end of the scene (entries 0-65 fade)"),
     KEYED("dual.gif", "11", "backdrop; colour 127 of its left half shows the tunnel", 127),
     PIC("bits.gif", "11", "sprite of bits sliding in the right half"),
-    SWATCH("dnpal.gif", "11", "negative of the split-screen palette"),
+    SWATCH("dnpal.gif", "11", "flash of the split-screen palette"),
     PIC("dualxr.gif", "11", "caption"),
     PIC("bittun.gif", "11", "tunnel texture of the left half"),
     PIC("bittxt.gif", "11", "environment map of the objects"),
@@ -218,7 +218,7 @@ const FlightFile* slot_flight(const SlotRow& slot) {
 const PictureRow* owner_of_palette(PaletteId id) {
   for (int i = 0; i < PICTURE_ROW_COUNT; ++i) {
     const PictureRow& r = PICTURE_ROWS[i];
-    if (r.file_palette == id && r.sheet_palette == nullptr && !(r.flags & PIC_NEGATIVE)) return &r;
+    if (r.file_palette == id && r.sheet_palette == nullptr && !(r.flags & PIC_FLASH)) return &r;
   }
   return nullptr;
 }
@@ -235,7 +235,7 @@ std::vector<std::string> palette_sharers(const PictureRow& row) {
   for (int i = 0; i < PICTURE_ROW_COUNT; ++i) {
     const PictureRow& r = PICTURE_ROWS[i];
     const bool shown_under = r.sheet_palette != nullptr && strcasecmp(r.sheet_palette, row.name) == 0;
-    const bool negative = (r.flags & PIC_NEGATIVE) && owner_of_palette(r.file_palette) == &row;
+    const bool negative = (r.flags & PIC_FLASH) && owner_of_palette(r.file_palette) == &row;
     if (&r != &row && (shown_under || negative))
       out.push_back(std::string("images/") + r.name);
   }
@@ -278,12 +278,12 @@ std::string slot_rules(const SlotRow& slot) {
   if (const PictureRow* p = slot_picture(slot)) {
     const int key = slot_see_through(slot, *p);
     if (slot.kind == SLOT_SWATCH) {
-      out = (p->flags & PIC_NEGATIVE) ? "palette only: the negative (63 - c) of " : "palette only";
-      if (p->flags & PIC_NEGATIVE) {
+      out = (p->flags & PIC_FLASH) ? "palette only: the flash (each colour turned to the opposite hue at the same light) of " : "palette only";
+      if (p->flags & PIC_FLASH) {
         const PictureRow* pos = owner_of_palette(p->file_palette);
         out += pos ? std::string("images/") + pos->name : std::string("its scene's palette");
       }
-      return (p->flags & PIC_NEGATIVE) ? out : out + "; entry 0 black";
+      return (p->flags & PIC_FLASH) ? out : out + "; entry 0 black";
     }
     const PictureRow* owner = palette_owner(*p);
     if (owner == p) {

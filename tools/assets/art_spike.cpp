@@ -1,0 +1,61 @@
+// Pictures of the spike scene: backdrops, symbol strip and credits.
+#include <algorithm>
+#include <cmath>
+
+#include "art_scenes.h"
+
+namespace vexil::tools {
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+
+}  // namespace
+
+// ---- Spike scene (the layout shared by "zorpal", "rorpal", "infpal"; drawn in zorpal) ----
+
+void art_spike_backdrop(Canvas* c, int frame) {
+  float phase = frame / 6.0f * 2 * PI;
+  for (int y = 0; y < c->h; ++y) {
+    for (int x = 0; x < c->w; ++x) {
+      float dx = x - 75.0f, dy = y - 100.0f;
+      float r = std::hypot(dx, dy), th = std::atan2(dy, dx);
+      float rings = 0.5f + 0.5f * std::sin(r / 7.0f - phase);
+      float spokes = 0.5f + 0.5f * std::sin(8 * th + phase);
+      float fall = std::exp(-r / 260.0f);
+      float v = (0.18f + 0.32f * rings * rings + 0.15f * spokes) * fall;
+      Colour col = grad(v, {0x000000, 0x3a1000, 0xc05000, 0xffa830, 0xfff8e8});
+      // A faint hexagonal grid in the second hue at the right.
+      float hx = x / 14.0f, hy = y / 12.0f + (static_cast<int>(std::floor(hx)) & 1) * 0.5f;
+      float edge = std::min(std::min(frac(hx), 1 - frac(hx)), std::min(frac(hy), 1 - frac(hy)));
+      float grid = std::max(0.0f, 1 - edge * 10) * std::clamp((x - 150) / 120.0f, 0.0f, 1.0f);
+      pixel(c, x, y) = mix(col, hex(0x007878), grid * 0.7f);
+    }
+  }
+}
+
+void art_spike_symbols(Canvas* c, int) {
+  static const char* const GLYPHS[11] = {"3F", "A7", "<>", "0D", "%%", "E4", "::", "9B", "##", "C0", "+="};
+  TextStyle s = text_style({0xfff8e8, 0xffa830, 0xc05000}, 0x000000, 1);
+  for (int i = 0; i < 11; ++i) {
+    float cy = (i + 0.5f) * c->h / 11.0f;
+    draw_text(c, GLYPHS[i], FONT_MONO_BOLD, 18, 0, 16, cy, 30, 20, 0, s);
+    fill_rect(c, 2, cy + 10, 30, cy + 11, hex(0x007878), 1);
+  }
+}
+
+void art_spike_credit(Canvas* c, int which) {
+  // The spike turns about the left third of the card: the credit keeps to
+  // the right, and its big word is hollow.
+  static const char* const BIG[3] = {"CODE", "GRAPHICS", "MUSIC"};
+  static const char* const SMALL[3] = {"coded by the vexil crew", "pixelled by the vexil crew",
+                                       "tracked by the vexil crew"};
+  TextStyle big = text_style({0xffffff}, 0xe0e8f8, 2);
+  big.hollow = true;
+  TextStyle small = text_style({0xfff8e8, 0xffa830}, 0x000000, 1);
+  // Right edge at column 262 of the card: clear of the symbol strip.
+  draw_text(c, BIG[which], FONT_SANS_BOLD, 64, 2, 262, 26, 160, 48, 1, big);
+  draw_text(c, SMALL[which], FONT_SANS_BOLD, 14, 0, 262, 66, 200, 16, 1, small);
+}
+
+}  // namespace vexil::tools
