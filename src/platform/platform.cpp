@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/output_file.h"
 #include "common/timing.h"
 #include "display/screen.h"
 #include "platform/internal.h"
@@ -126,6 +127,8 @@ void platform_go_live() {
     code = hook(code);
   }
   std::fflush(stdout);
+  // A write that failed on the way (trace, log, frames) fails the run.
+  if (report_write_failures() > 0 && code == 0) code = 1;
   if (g_backend == BACKEND_TEST) throw ProgramExit{code};
   platform::timer_shutdown();
   platform::sound_shutdown();
@@ -148,6 +151,8 @@ void request_esc() {
 }
 
 void request_stop() {
+  // Output into a pipe nobody reads must not hold the way out.
+  stop_blocking_outputs();
   if (g_hooked.load() != 0)
     esc_pressed.store(1);
   else

@@ -81,6 +81,9 @@ void sound_set_amplification(int amplification);
 void sound_play_module(SoundModule* module);
 void sound_stop_output();
 void sound_free_module(SoundModule* module);
+// How long one pass of the song plays, from its first order to where it
+// goes back to its restart position (0 when it does not play at all).
+double sound_module_seconds(SoundModule* module);
 
 // ---- process --------------------------------------------------------------
 // Ends the program with `code`. Under the test backend it throws ProgramExit.

@@ -2,6 +2,7 @@
 #include "show/show.h"
 
 #include "common/buffers.h"
+#include "common/output_file.h"
 #include "common/state.h"
 #include "common/timing.h"
 #include "display/screen.h"
@@ -39,6 +40,7 @@ void start_display_and_clock() {
   // Also the end of a run whose device did not open: no module was loaded.
   if (sound_error != 0) fatal_error("Could not play music! [USM]");
   tick_count.store(0);
+  start_song_watch();
   timer_add_callback(tick_handler, TICK_DIVISOR);
 }
 
@@ -55,6 +57,8 @@ void play_scenes(int first, int last) {
 }
 
 void run_show(int argc, char** argv) {
+  // Before anything is opened: no file may become stdout or stderr.
+  hold_standard_descriptors();
   platform_prepare();
   console_printf("\r\n");
   print_title_block(false);
