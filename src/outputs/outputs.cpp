@@ -1,6 +1,9 @@
 // Trace, recording and progress line on the platform's tick and audio observers; closed on every way out.
 #include "outputs/outputs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +13,7 @@
 #include "outputs/progress.h"
 #include "outputs/trace.h"
 #include "platform/platform.h"
+#include "runtime/music.h"
 #include "scenes/scenes.h"
 
 namespace vexil {
@@ -47,7 +51,13 @@ int close_outputs(int code) {
     ok = capture_close();
     if (ok) std::fprintf(stderr, "vexil: recorded %lld frames to %s\n", frames, opt_record.c_str());
   }
+  bool traced = trace_is_open();
   trace_close();
+  if (code == 0 && music_module == nullptr && sound_error != 0) {
+    // The show never played: the music file did not load.
+    std::fprintf(stderr, "vexil: %s made nothing: the music did not load\n", traced && opt_record.empty() ? "-trace" : "-record");
+    return 1;
+  }
   return ok || code != 0 ? code : 1;
 }
 
@@ -74,13 +84,19 @@ void check_port_options() {
     // The encoder's yuv420p halves the colour planes both ways.
     if (g_record_width % 2 != 0 || g_record_height % 2 != 0)
       refuse("a video needs an even width and height, not %s", opt_record_size.c_str());
+    // Found now, not after every file has loaded.
+    std::string folder = opt_record;
+    size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+      refuse("cannot write %s: its folder does not exist or is not writable", opt_record.c_str());
   }
   if (!opt_trace.empty() && !trace_open(opt_trace.c_str()))
     refuse("cannot create the trace file %s", opt_trace.c_str());
-  if (trace_is_open()) {
-    platform_set_exit_hook(close_outputs);
-    platform_set_tick_observer(on_tick);
-  }
+  if (trace_is_open()) platform_set_tick_observer(on_tick);
+  // Also a music file error ends the run through it: nothing was made then.
+  if (trace_is_open() || !opt_record.empty()) platform_set_exit_hook(close_outputs);
 }
 
 void open_port_outputs() {

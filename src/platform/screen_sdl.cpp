@@ -79,6 +79,8 @@ bool screen_open(bool fullscreen) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0)
+    platform::install_x_error_handler();
   std::memset(g_pixels, 0, sizeof g_pixels);
   std::memset(g_shown_page, 0, sizeof g_shown_page);
   std::memset(g_shown_dac, 0, sizeof g_shown_dac);
@@ -90,6 +92,11 @@ bool screen_open(bool fullscreen) {
 
 void screen_close() {
   if (g_window == nullptr) return;
+  if (platform::display_lost()) {
+    // Nothing may be sent to a connection that is gone.
+    g_window = nullptr;
+    return;
+  }
   destroy_window();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -103,7 +110,7 @@ namespace platform {
 bool screen_is_open() { return g_window != nullptr; }
 
 void screen_present(const uint8_t* page, const uint8_t* dac) {
-  if (g_window == nullptr) return;
+  if (g_window == nullptr || display_lost()) return;
   std::memcpy(g_shown_page, page, PAGE_BYTES);
   std::memcpy(g_shown_dac, dac, PALETTE_BYTES);
   // The DAC's 6 bits spread over 8: 63 becomes 255 and 0 stays 0.
@@ -121,7 +128,7 @@ void screen_present(const uint8_t* page, const uint8_t* dac) {
 }
 
 void screen_pump_events() {
-  if (g_window == nullptr) return;
+  if (g_window == nullptr || display_lost()) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -160,6 +167,11 @@ void screen_pump_events() {
 
 void screen_shutdown() {
   screen_close();
+  if (display_lost()) {
+    // The audio device alone; the video side would talk to the dead display.
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   if (SDL_WasInit(0) != 0) SDL_Quit();
 }
 
