@@ -51,6 +51,7 @@ std::vector<uint8_t> g_audio_pending;  // written whenever the encoder takes it
 constexpr int STALL_MS = 5000;
 constexpr int FINISH_MS = 30000;
 constexpr int FINISH_AFTER_FAILURE_MS = 2000;
+constexpr int FINISH_AFTER_STOP_MS = 5000;  // a stop came while it took no data
 constexpr int POLL_SLICE_MS = 200;
 
 // PNG directory
@@ -104,7 +105,8 @@ void drain_encoder_errors() {
 
 std::string encoder_last_error() {
   drain_encoder_errors();
-  std::string line = !g_errors_partial.empty() ? g_errors_partial : g_errors_last;
+  // A complete line says more than one still being written.
+  std::string line = !g_errors_last.empty() ? g_errors_last : g_errors_partial;
   return line.empty() ? std::string() : ": \"" + line + "\"";
 }
 
@@ -134,6 +136,12 @@ std::string encoder_end_text() {
   else if (WIFSIGNALED(g_ffmpeg_status))
     text += " by signal " + std::to_string(WTERMSIG(g_ffmpeg_status));
   return text + encoder_last_error();
+}
+
+// A closed pipe: the encoder is ending, and its status says why.
+void encoder_broke() {
+  for (int waited = 0; !encoder_exited() && waited < 1000; waited += 20) ::usleep(20000);
+  fail(encoder_exited() ? encoder_end_text() : "ffmpeg stopped reading" + encoder_last_error());
 }
 
 // Writes `size` bytes to the video pipe while feeding the audio pipe from
@@ -203,9 +211,7 @@ bool write_video_feeding_audio(const uint8_t* data, size_t size) {
       }
     }
     if (broken) {
-      // A closed pipe: the encoder is ending; its status says why.
-      for (int waited = 0; !encoder_exited() && waited < 1000; waited += 20) ::usleep(20000);
-      fail(encoder_exited() ? encoder_end_text() : "ffmpeg stopped reading" + encoder_last_error());
+      encoder_broke();
       ok = false;
       break;
     }
@@ -506,7 +512,7 @@ void capture_audio(const int16_t* samples, int frames) {
   if (g_kind == CAPTURE_FFMPEG) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(samples);
     g_audio_pending.insert(g_audio_pending.end(), p, p + bytes);
-    if (!feed_audio_now()) fail("ffmpeg stopped reading audio" + encoder_last_error());
+    if (!feed_audio_now()) encoder_broke();
   } else {
     errno = 0;
     if (std::fwrite(samples, 1, bytes, g_wav) != bytes) {
@@ -539,7 +545,7 @@ bool capture_close() {
     g_video_fd = g_audio_fd = -1;
     // With its inputs closed the encoder finishes the file; one that has
     // stopped (or been stopped) is ended, and what it finished stays.
-    if (!wait_encoder(ok ? FINISH_MS : FINISH_AFTER_FAILURE_MS)) {
+    if (!wait_encoder(!ok ? FINISH_AFTER_FAILURE_MS : g_stopped ? FINISH_AFTER_STOP_MS : FINISH_MS)) {
       std::fprintf(stderr, "vexil: ffmpeg did not end; stopping it\n");
       ::kill(g_ffmpeg, SIGTERM);
       ::kill(g_ffmpeg, SIGCONT);

@@ -1,0 +1,80 @@
+// The X connection dying under a live run: the abort lines and a distinct exit code, not Xlib's own exit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "faults/hostile_run.h"
+
+namespace vexil::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// An X server of the test's own, killed by the test or at the end.
+struct DyingDisplay {
+  pid_t pid = -1;
+  std::string name;
+  bool start() {
+    for (int n = 250 + getpid() % 50; n < 400; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      name = ":" + std::to_string(n);
+      pid = fork();
+      if (pid == 0) {
+        int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+      }
+      for (int i = 0; i < 100; ++i) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      kill_now();
+    }
+    return false;
+  }
+  void kill_now() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  ~DyingDisplay() { kill_now(); }
+};
+
+TEST(HostileDisplay, AKilledXServerTakesTheEscPathsEnd) {
+  if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+  DyingDisplay display;
+  ASSERT_TRUE(display.start()) << "Xvfb did not start";
+  HostileOptions options;
+  options.env = {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"};
+  options.bound_s = 90;
+  double killed = -1, started = -1;
+  // Live once start-up has printed its last dots; the window is open then.
+  options.while_running = [&](pid_t, double t, const std::string& out) {
+    size_t at = out.find("Initializing qvRender");
+    if (started < 0 && at != std::string::npos && out.find(".ok", at) != std::string::npos) started = t;
+    if (killed < 0 && started >= 0 && t > started + 1.5) {
+      display.kill_now();
+      killed = t;
+    }
+  };
+  HostileRun run = run_hostile({"-data", pack_dir(), "-nosound"}, options);
+  ASSERT_FALSE(run.timed_out);
+  ASSERT_GT(killed, 0) << run.out << run.err;
+  EXPECT_LT(run.seconds - killed, 10.0);
+  EXPECT_EQ(run.code, 3) << run.err;
+  EXPECT_TRUE(contains(run.err, "the connection to the display was lost")) << run.err;
+  EXPECT_TRUE(ends_with_text(run.out, "> [esc pressed]: aborted by user\r\n")) << run.out;
+}
+
+}  // namespace
+}  // namespace vexil::testing
