@@ -50,8 +50,19 @@ struct DyingDisplay {
   ~DyingDisplay() { kill_now(); }
 };
 
-TEST(HostileDisplay, AKilledXServerTakesTheEscPathsEnd) {
-  if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+struct DisplayLoss {
+  const char* tag;
+  bool kill_server;   // else the window is destroyed by another client
+  const char* message;
+};
+
+void PrintTo(const DisplayLoss& c, std::ostream* os) { *os << c.tag; }
+
+class HostileDisplay : public ::testing::TestWithParam<DisplayLoss> {};
+
+TEST_P(HostileDisplay, TakesTheEscPathsEndWithExitCodeThree) {
+  DisplayLoss c = GetParam();
+  if (!have("Xvfb") || (!c.kill_server && !have("xdotool"))) GTEST_SKIP() << "Xvfb or xdotool missing";
   DyingDisplay display;
   ASSERT_TRUE(display.start()) << "Xvfb did not start";
   HostileOptions options;
@@ -63,7 +74,12 @@ TEST(HostileDisplay, AKilledXServerTakesTheEscPathsEnd) {
     size_t at = out.find("Initializing qvRender");
     if (started < 0 && at != std::string::npos && out.find(".ok", at) != std::string::npos) started = t;
     if (killed < 0 && started >= 0 && t > started + 1.5) {
-      display.kill_now();
+      if (c.kill_server)
+        display.kill_now();
+      else
+        std::system(("DISPLAY=" + display.name +
+                     " timeout 20 sh -c 'xdotool windowclose $(xdotool search --sync --name \"^vexil$\" | head -n 1)'")
+                        .c_str());
       killed = t;
     }
   };
@@ -72,9 +88,13 @@ TEST(HostileDisplay, AKilledXServerTakesTheEscPathsEnd) {
   ASSERT_GT(killed, 0) << run.out << run.err;
   EXPECT_LT(run.seconds - killed, 10.0);
   EXPECT_EQ(run.code, 3) << run.err;
-  EXPECT_TRUE(contains(run.err, "the connection to the display was lost")) << run.err;
+  EXPECT_TRUE(contains(run.err, c.message)) << run.err;
   EXPECT_TRUE(ends_with_text(run.out, "> [esc pressed]: aborted by user\r\n")) << run.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, HostileDisplay,
+                         ::testing::Values(DisplayLoss{"server killed", true, "the connection to the display was lost"},
+                                           DisplayLoss{"window destroyed", false, "the window was lost"}));
 
 }  // namespace
 }  // namespace vexil::testing
