@@ -135,6 +135,12 @@ void platform_go_live() {
   platform::screen_shutdown();
   restore_terminal();
   std::fflush(stdout);
+  // With the display gone, no library's exit handler may talk to it (nor
+  // count the window system's memory, never given back, as leaked).
+  if (platform::display_lost()) {
+    std::fflush(nullptr);
+    _exit(code);
+  }
   std::exit(code);
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +39,9 @@ struct HostileOptions {
   double bound_s = 60;           // the child's whole process group is killed after this
   StdoutKind stdout_kind = STDOUT_FILE;
   // Called every 50 ms while the child runs, with the seconds since the
-  // start and its stdout so far (none for a pipe); may signal the child.
-  std::function<void(pid_t, double, const std::string&)> while_running;
+  // start, its stdout so far (none for a pipe) and the bytes waiting in
+  // the pipe nobody reads; may signal the child.
+  std::function<void(pid_t, double, const std::string&, int)> while_running;
   bool as_nobody = false;  // the child runs as user and group 65534
 };
 
@@ -102,8 +104,11 @@ inline HostileRun run_hostile(const std::vector<std::string>& args, const Hostil
       waitpid(pid, &status, 0);
       break;
     }
-    if (options.while_running)
-      options.while_running(pid, t, options.stdout_kind == STDOUT_FILE ? slurp(out_path) : std::string());
+    if (options.while_running) {
+      int queued = 0;
+      if (unread[0] >= 0) ioctl(unread[0], FIONREAD, &queued);
+      options.while_running(pid, t, options.stdout_kind == STDOUT_FILE ? slurp(out_path) : std::string(), queued);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

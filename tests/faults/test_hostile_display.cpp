@@ -70,7 +70,7 @@ TEST_P(HostileDisplay, TakesTheEscPathsEndWithExitCodeThree) {
   options.bound_s = 90;
   double killed = -1, started = -1;
   // Live once start-up has printed its last dots; the window is open then.
-  options.while_running = [&](pid_t, double t, const std::string& out) {
+  options.while_running = [&](pid_t, double t, const std::string& out, int) {
     size_t at = out.find("Initializing qvRender");
     if (started < 0 && at != std::string::npos && out.find(".ok", at) != std::string::npos) started = t;
     if (killed < 0 && started >= 0 && t > started + 1.5) {

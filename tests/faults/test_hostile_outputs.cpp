@@ -111,8 +111,11 @@ TEST(HostileOutputs, AStopIsNotLostWhileTheTraceWaitsForAReader) {
   options.bound_s = 60;
   options.stdout_kind = STDOUT_UNREAD_PIPE;
   double signalled = -1;
-  options.while_running = [&](pid_t pid, double t, const std::string&) {
-    if (signalled < 0 && t > 2.0) {
+  // Once the pipe is nearly full (writes of a page are all or nothing)
+  // the show waits in a write of the trace.
+  options.while_running = [&](pid_t pid, double t, const std::string&, int queued) {
+    if (signalled < 0 && queued > 60000) {
+      usleep(200000);
       kill(pid, SIGINT);
       signalled = t;
     }

@@ -87,7 +87,7 @@ TEST(HostileRecord, ASignalEndsTheWaitForAnEncoderThatTakesNothing) {
   double signalled = -1, started = -1;
   // One 320x200 frame is more than a pipe holds: the show waits on the
   // first one. The signal comes while it waits, before the stall would end it.
-  options.while_running = [&](pid_t pid, double t, const std::string& out_so_far) {
+  options.while_running = [&](pid_t pid, double t, const std::string& out_so_far, int) {
     size_t at = out_so_far.find("Initializing qvRender");
     if (started < 0 && at != std::string::npos && out_so_far.find(".ok", at) != std::string::npos) started = t;
     if (signalled < 0 && started >= 0 && t > started + 1.0) {
