@@ -1,5 +1,6 @@
 // The X connection dying under a live run: the abort lines and a distinct exit code, not Xlib's own exit.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -20,26 +21,38 @@ bool have(const char* tool) { return std::system((std::string("command -v ") + t
 struct DyingDisplay {
   pid_t pid = -1;
   std::string name;
+  // The server picks a free display number itself and writes it to a pipe:
+  // runs in parallel never share one.
   bool start() {
-    for (int n = 250 + getpid() % 50; n < 400; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      name = ":" + std::to_string(n);
-      pid = fork();
-      if (pid == 0) {
-        int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-      }
-      for (int i = 0; i < 100; ++i) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      kill_now();
+    int numbers[2];
+    if (pipe(numbers) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      close(numbers[0]);
+      int null_fd = open("/dev/null", O_WRONLY);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      std::string fd = std::to_string(numbers[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             nullptr);
+      _exit(127);
     }
-    return false;
+    close(numbers[1]);
+    std::string text;
+    pollfd p = {numbers[0], POLLIN, 0};
+    char buf[32];
+    while (text.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+      ssize_t n = read(numbers[0], buf, sizeof buf);
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
+    close(numbers[0]);
+    if (text.find('\n') == std::string::npos) {
+      kill_now();
+      return false;
+    }
+    name = ":" + text.substr(0, text.find('\n'));
+    return true;
   }
   void kill_now() {
     if (pid <= 0) return;
