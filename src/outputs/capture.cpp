@@ -53,6 +53,7 @@ constexpr int FINISH_MS = 30000;
 constexpr int FINISH_AFTER_FAILURE_MS = 2000;
 constexpr int FINISH_AFTER_STOP_MS = 5000;  // a stop came while it took no data
 constexpr int POLL_SLICE_MS = 200;
+constexpr int STOP_GRACE_MS = 1000;
 
 // PNG directory
 std::string g_dir;
@@ -149,7 +150,8 @@ void encoder_broke() {
 // inputs in its own order, so neither pipe may wait for the other. Both
 // pipes are non-blocking. The wait is bounded: an encoder that has ended,
 // or has taken nothing for STALL_MS, fails the capture, and a stop request
-// (Esc, a signal, the window's close button) ends the wait.
+// (Esc, a signal, the window's close button) ends the wait once the
+// encoder has taken nothing for STOP_GRACE_MS.
 bool write_video_feeding_audio(const uint8_t* data, size_t size) {
   size_t audio_done = 0;
   int64_t last_progress = now_ms();
@@ -170,7 +172,9 @@ bool write_video_feeding_audio(const uint8_t* data, size_t size) {
       break;
     }
     if (g_errors_fd >= 0 && n > writers && (fds[writers].revents & (POLLIN | POLLHUP))) drain_encoder_errors();
-    if (esc_pressed.load() != 0) {
+    // A stop lets a working encoder take the rest of the frame, which the
+    // trace has already counted; one that takes nothing is given up.
+    if (esc_pressed.load() != 0 && now_ms() - last_progress >= STOP_GRACE_MS) {
       g_stopped = true;
       ok = false;
       break;
