@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libopenmpt-dev libxmp-dev libpng-dev libgif-dev
+  libsdl2-dev libx11-dev libopenmpt-dev libxmp-dev libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xdotool
 )

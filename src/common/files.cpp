@@ -2,10 +2,14 @@
 #include "common/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
+
+#include "common/output_file.h"
 
 namespace vexil {
 
@@ -68,13 +72,24 @@ std::string resolve_data_path(const char* dos_name) {
 FILE* open_data_file(const char* dos_name, const char* mode) {
   std::string path = resolve_data_path(dos_name);
   if (path.empty()) return nullptr;
-  FILE* f = std::fopen(path.c_str(), mode);
-  // A folder does not open as a file on DOS; here fopen takes it, and its
-  // end lies at the largest offset there is.
+  if (mode[0] != 'r') {
+    // Written inside the data directory: never through a link, only a regular file.
+    return open_output_file(path.c_str(), OUTPUT_OWN_NAME);
+  }
+  // Non-blocking for the open: a FIFO in a file's place must not wait for a
+  // writer. Only a regular file is data; a folder, a FIFO, a device or a
+  // socket is as missing as no file at all (on DOS a folder did not open,
+  // and here its end would lie at the largest offset there is).
+  FILE* f = nullptr;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
-  if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    f = nullptr;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, O_RDONLY) != 0)) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd >= 0) {
+    f = fdopen(fd, mode);
+    if (f == nullptr) ::close(fd);
   }
   if (g_data_file_observer != nullptr) {
     size_t skip = g_data_dir.size() + 1;

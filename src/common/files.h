@@ -17,8 +17,9 @@ const char* data_dir();
 // an empty string.
 std::string resolve_data_path(const char* dos_name);
 
-// fopen of resolve_data_path(dos_name); null when it cannot be opened or
-// names a folder.
+// fopen of resolve_data_path(dos_name); null when it cannot be opened or is
+// not a regular file (a folder, a FIFO, a device). A FIFO never blocks the
+// open. Written files are never opened through a final symbolic link.
 FILE* open_data_file(const char* dos_name, const char* mode);
 
 // Called with the path of every data file open_data_file is asked for (found

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "common/dac.h"
+#include "common/output_file.h"
+#include "common/timing.h"
 
 extern char** environ;
 
@@ -36,7 +39,22 @@ std::vector<uint8_t> g_rgb;
 // ffmpeg
 pid_t g_ffmpeg = -1;
 int g_video_fd = -1, g_audio_fd = -1;
+int g_errors_fd = -1;                  // the encoder's stderr, read by the show
+std::string g_errors_partial;          // the line the encoder is writing
+std::string g_errors_last;             // its last complete line
+bool g_ffmpeg_reaped = false;
+int g_ffmpeg_status = 0;
+bool g_stopped = false;                // a stop was asked for while the encoder waited
 std::vector<uint8_t> g_audio_pending;  // written whenever the encoder takes it
+
+// How long the encoder may take no data before the show gives up on it,
+// and how long it may take to finish the file after its inputs close.
+constexpr int STALL_MS = 5000;
+constexpr int FINISH_MS = 30000;
+constexpr int FINISH_AFTER_FAILURE_MS = 2000;
+constexpr int FINISH_AFTER_STOP_MS = 5000;  // a stop came while it took no data
+constexpr int POLL_SLICE_MS = 200;
+constexpr int STOP_GRACE_MS = 1000;
 
 // PNG directory
 std::string g_dir;
@@ -54,43 +72,157 @@ bool ends_with(const std::string& s, const char* suffix) {
   return true;
 }
 
+int64_t now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Passes on what the encoder wrote to its stderr, keeping its last line.
+void drain_encoder_errors() {
+  if (g_errors_fd < 0) return;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(g_errors_fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) {
+        ::close(g_errors_fd);
+        g_errors_fd = -1;
+      }
+      return;
+    }
+    ssize_t ignored = ::write(STDERR_FILENO, buf, static_cast<size_t>(n));
+    (void)ignored;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] == '\n' || buf[i] == '\r') {
+        if (!g_errors_partial.empty()) g_errors_last = g_errors_partial;
+        g_errors_partial.clear();
+      } else if (g_errors_partial.size() < 300) {
+        g_errors_partial += buf[i];
+      }
+    }
+  }
+}
+
+std::string encoder_last_error() {
+  drain_encoder_errors();
+  // A complete line says more than one still being written.
+  std::string line = !g_errors_last.empty() ? g_errors_last : g_errors_partial;
+  return line.empty() ? std::string() : ": \"" + line + "\"";
+}
+
+// True once the encoder has ended (its status kept).
+bool encoder_exited() {
+  if (g_ffmpeg_reaped) return true;
+  if (g_ffmpeg < 0) return true;
+  pid_t r = ::waitpid(g_ffmpeg, &g_ffmpeg_status, WNOHANG);
+  if (r == g_ffmpeg) g_ffmpeg_reaped = true;
+  return g_ffmpeg_reaped;
+}
+
+void fail(const std::string& what) {
+  if (!g_failed) {
+    std::fprintf(stderr, "vexil: capture failed: %s\n", what.c_str());
+    // The rest of the show is not rendered: the Esc path ends it now, and
+    // the exit code says that the recording failed.
+    esc_pressed.store(1);
+  }
+  g_failed = true;
+}
+
+std::string encoder_end_text() {
+  std::string text = "ffmpeg ended";
+  if (WIFEXITED(g_ffmpeg_status))
+    text += " with exit code " + std::to_string(WEXITSTATUS(g_ffmpeg_status));
+  else if (WIFSIGNALED(g_ffmpeg_status))
+    text += " by signal " + std::to_string(WTERMSIG(g_ffmpeg_status));
+  return text + encoder_last_error();
+}
+
+// A closed pipe: the encoder is ending, and its status says why.
+void encoder_broke() {
+  for (int waited = 0; !encoder_exited() && waited < 1000; waited += 20) ::usleep(20000);
+  fail(encoder_exited() ? encoder_end_text() : "ffmpeg stopped reading" + encoder_last_error());
+}
+
 // Writes `size` bytes to the video pipe while feeding the audio pipe from
 // g_audio_pending whenever the encoder reads it: the encoder reads its two
 // inputs in its own order, so neither pipe may wait for the other. Both
-// pipes are non-blocking.
+// pipes are non-blocking. The wait is bounded: an encoder that has ended,
+// or has taken nothing for STALL_MS, fails the capture, and a stop request
+// (Esc, a signal, the window's close button) ends the wait once the
+// encoder has taken nothing for STOP_GRACE_MS.
 bool write_video_feeding_audio(const uint8_t* data, size_t size) {
   size_t audio_done = 0;
+  int64_t last_progress = now_ms();
+  bool ok = true;
   while (size > 0 || (data == nullptr && audio_done < g_audio_pending.size())) {
-    pollfd fds[2];
+    pollfd fds[3];
     int n = 0;
     if (size > 0) fds[n++] = {g_video_fd, POLLOUT, 0};
     bool want_audio = audio_done < g_audio_pending.size();
     if (want_audio) fds[n++] = {g_audio_fd, POLLOUT, 0};
     if (n == 0) break;
-    if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    int writers = n;
+    if (g_errors_fd >= 0) fds[n++] = {g_errors_fd, POLLIN, 0};
+    int ready = ::poll(fds, static_cast<nfds_t>(n), POLL_SLICE_MS);
+    if (ready < 0 && errno != EINTR) {
+      fail(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
+      ok = false;
+      break;
     }
-    for (int i = 0; i < n; ++i) {
-      if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    if (g_errors_fd >= 0 && n > writers && (fds[writers].revents & (POLLIN | POLLHUP))) drain_encoder_errors();
+    // A stop lets a working encoder take the rest of the frame, which the
+    // trace has already counted; one that takes nothing is given up.
+    if (esc_pressed.load() != 0 && now_ms() - last_progress >= STOP_GRACE_MS) {
+      g_stopped = true;
+      ok = false;
+      break;
+    }
+    if (encoder_exited()) {
+      fail(encoder_end_text());
+      ok = false;
+      break;
+    }
+    if (ready <= 0) {
+      if (now_ms() - last_progress >= STALL_MS) {
+        fail("ffmpeg has taken no data for " + std::to_string(STALL_MS / 1000) + " s" + encoder_last_error());
+        ok = false;
+        break;
+      }
+      continue;
+    }
+    bool broken = false;
+    for (int i = 0; i < writers; ++i) {
+      if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) broken = true;
       if (!(fds[i].revents & POLLOUT)) continue;
       if (fds[i].fd == g_video_fd) {
         ssize_t w = ::write(g_video_fd, data, size);
-        if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
+        if (w < 0 && errno != EAGAIN && errno != EINTR) broken = true;
         if (w > 0) {
           data += w;
           size -= static_cast<size_t>(w);
+          last_progress = now_ms();
         }
       } else {
         ssize_t w = ::write(g_audio_fd, g_audio_pending.data() + audio_done,
                             g_audio_pending.size() - audio_done);
-        if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
-        if (w > 0) audio_done += static_cast<size_t>(w);
+        if (w < 0 && errno != EAGAIN && errno != EINTR) broken = true;
+        if (w > 0) {
+          audio_done += static_cast<size_t>(w);
+          last_progress = now_ms();
+        }
       }
+    }
+    if (broken) {
+      encoder_broke();
+      ok = false;
+      break;
     }
   }
   g_audio_pending.erase(g_audio_pending.begin(), g_audio_pending.begin() + static_cast<long>(audio_done));
-  return true;
+  return ok;
 }
 
 // Hands whatever audio the encoder takes right now, without waiting.
@@ -101,11 +233,6 @@ bool feed_audio_now() {
     g_audio_pending.erase(g_audio_pending.begin(), g_audio_pending.begin() + w);
   }
   return true;
-}
-
-void fail(const char* what) {
-  if (!g_failed) std::fprintf(stderr, "vexil: capture failed: %s\n", what);
-  g_failed = true;
 }
 
 bool find_in_path(const char* name) {
@@ -128,7 +255,7 @@ void put_le32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void write_wav_header(FILE* f, int rate, int64_t frames) {
+bool write_wav_header(FILE* f, int rate, int64_t frames) {
   uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                    16, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0,
                    'd', 'a', 't', 'a', 0, 0, 0, 0};
@@ -137,21 +264,26 @@ void write_wav_header(FILE* f, int rate, int64_t frames) {
   put_le32(h + 24, static_cast<uint32_t>(rate));
   put_le32(h + 28, static_cast<uint32_t>(rate * 4));
   put_le32(h + 40, data_bytes);
-  std::fseek(f, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, f);
+  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+  return std::fwrite(h, 1, sizeof h, f) == sizeof h;
 }
 
 bool spawn_ffmpeg(const char* out) {
-  int video[2], audio[2];
+  int video[2], audio[2], errors[2];
   if (::pipe(video) != 0) return false;
   if (::pipe(audio) != 0) {
     ::close(video[0]);
     ::close(video[1]);
     return false;
   }
-  // Read ends moved above the descriptors they become in the encoder (0, 3),
-  // so the moves below never overwrite one another, whatever pipe() returned.
-  for (int* fd : {&video[0], &audio[0]}) {
+  if (::pipe(errors) != 0) {
+    for (int fd : {video[0], video[1], audio[0], audio[1]}) ::close(fd);
+    return false;
+  }
+  // Read ends (and the encoder's stderr) moved above the descriptors they
+  // become in the encoder (0, 3, 2), so the moves below never overwrite one
+  // another, whatever pipe() returned.
+  for (int* fd : {&video[0], &audio[0], &errors[1]}) {
     int high = ::fcntl(*fd, F_DUPFD_CLOEXEC, 10);
     ::close(*fd);
     *fd = high;
@@ -161,6 +293,9 @@ bool spawn_ffmpeg(const char* out) {
   ::fcntl(audio[1], F_SETFD, FD_CLOEXEC);
   ::fcntl(video[1], F_SETFL, O_NONBLOCK);
   ::fcntl(audio[1], F_SETFL, O_NONBLOCK);
+  // Its messages pass through the show, which keeps the last one for its own.
+  ::fcntl(errors[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
 
   std::vector<std::string> args = capture_ffmpeg_args(out, g_width, g_height, g_rate, "pipe:0", "pipe:3");
   std::vector<char*> argv;
@@ -171,8 +306,10 @@ bool spawn_ffmpeg(const char* out) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, video[0], 0);
   posix_spawn_file_actions_adddup2(&actions, audio[0], 3);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
   posix_spawn_file_actions_addclose(&actions, video[0]);
   posix_spawn_file_actions_addclose(&actions, audio[0]);
+  posix_spawn_file_actions_addclose(&actions, errors[1]);
   // Its own process group: Ctrl+C at the terminal reaches the show, which
   // ends through the Esc path and then lets the encoder finish the file.
   posix_spawnattr_t attr;
@@ -189,21 +326,30 @@ bool spawn_ffmpeg(const char* out) {
   posix_spawn_file_actions_destroy(&actions);
   ::close(video[0]);
   ::close(audio[0]);
+  ::close(errors[1]);
   if (rc != 0) {
     ::close(video[1]);
     ::close(audio[1]);
+    ::close(errors[0]);
     g_ffmpeg = -1;
     return false;
   }
   g_video_fd = video[1];
   g_audio_fd = audio[1];
+  g_errors_fd = errors[0];
+  g_errors_partial.clear();
+  g_errors_last.clear();
+  g_ffmpeg_reaped = false;
+  g_ffmpeg_status = 0;
+  g_stopped = false;
   return true;
 }
 
 }  // namespace
 
 bool write_png_rgb(const char* path, const uint8_t* rgb, int w, int h, bool exclusive) {
-  FILE* f = std::fopen(path, exclusive ? "wbx" : "wb");
+  // A name the program makes up: never through a link, only a regular file.
+  FILE* f = open_output_file(path, OUTPUT_OWN_NAME | (exclusive ? OUTPUT_EXCLUSIVE : 0));
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -222,7 +368,8 @@ bool write_png_rgb(const char* path, const uint8_t* rgb, int w, int h, bool excl
   for (int y = 0; y < h; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * w * 3);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  bool written = std::fflush(f) == 0 && std::ferror(f) == 0;
+  return std::fclose(f) == 0 && written;
 }
 
 std::vector<std::string> capture_ffmpeg_args(const char* out, int width, int height, int audio_rate,
@@ -294,9 +441,9 @@ bool capture_open(const char* out, int width, int height, int audio_rate) {
     return false;
   }
   g_dir = path;
-  g_wav = std::fopen((g_dir + "/audio.wav").c_str(), "wb");
+  g_wav = open_output_file((g_dir + "/audio.wav").c_str(), OUTPUT_OWN_NAME);
   if (g_wav == nullptr) {
-    std::fprintf(stderr, "vexil: cannot write %s/audio.wav\n", out);
+    std::fprintf(stderr, "vexil: cannot write %s/audio.wav: %s\n", out, std::strerror(errno));
     return false;
   }
   g_wav_frames = 0;
@@ -350,8 +497,12 @@ void capture_video_tick(const uint8_t* page, const uint8_t* dac) {
   } else {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(g_frames));
-    if (!write_png_rgb((g_dir + name).c_str(), g_rgb.data(), g_width, g_height, false))
-      fail("cannot write a PNG frame");
+    std::string frame = g_dir + name;
+    errno = 0;
+    if (!write_png_rgb(frame.c_str(), g_rgb.data(), g_width, g_height, false)) {
+      note_write_failure(frame.c_str(), errno);
+      fail("cannot write " + frame);
+    }
   }
 }
 
@@ -361,31 +512,66 @@ void capture_audio(const int16_t* samples, int frames) {
   if (g_kind == CAPTURE_FFMPEG) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(samples);
     g_audio_pending.insert(g_audio_pending.end(), p, p + bytes);
-    if (!feed_audio_now()) fail("the encoder stopped reading audio");
+    if (!feed_audio_now()) encoder_broke();
   } else {
-    if (std::fwrite(samples, 1, bytes, g_wav) != bytes) fail("cannot write audio.wav");
+    errno = 0;
+    if (std::fwrite(samples, 1, bytes, g_wav) != bytes) {
+      note_write_failure((g_dir + "/audio.wav").c_str(), errno);
+      fail("cannot write " + g_dir + "/audio.wav");
+    }
     g_wav_frames += frames;
   }
+}
+
+// Waits up to `ms` for the encoder to end, passing its messages on.
+bool wait_encoder(int ms) {
+  for (int64_t end = now_ms() + ms; !encoder_exited();) {
+    if (now_ms() >= end) return false;
+    pollfd p = {g_errors_fd, POLLIN, 0};
+    if (g_errors_fd >= 0 && ::poll(&p, 1, 50) > 0)
+      drain_encoder_errors();
+    else
+      ::usleep(20000);
+  }
+  return true;
 }
 
 bool capture_close() {
   bool ok = !g_failed;
   if (g_kind == CAPTURE_FFMPEG) {
-    if (ok && !write_video_feeding_audio(nullptr, 0)) ok = false;
+    if (ok && !g_stopped && !write_video_feeding_audio(nullptr, 0) && !g_stopped) ok = false;
     ::close(g_video_fd);
     ::close(g_audio_fd);
     g_video_fd = g_audio_fd = -1;
-    int status = 0;
-    while (::waitpid(g_ffmpeg, &status, 0) < 0 && errno == EINTR) {
+    // With its inputs closed the encoder finishes the file; one that has
+    // stopped (or been stopped) is ended, and what it finished stays.
+    if (!wait_encoder(!ok ? FINISH_AFTER_FAILURE_MS : g_stopped ? FINISH_AFTER_STOP_MS : FINISH_MS)) {
+      std::fprintf(stderr, "vexil: ffmpeg did not end; stopping it\n");
+      ::kill(g_ffmpeg, SIGTERM);
+      ::kill(g_ffmpeg, SIGCONT);
+      if (!wait_encoder(2000)) {
+        ::kill(g_ffmpeg, SIGKILL);
+        wait_encoder(2000);
+      }
+      ok = false;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "vexil: ffmpeg did not finish the video\n");
+    drain_encoder_errors();
+    if (g_errors_fd >= 0) ::close(g_errors_fd);
+    g_errors_fd = -1;
+    if (!g_ffmpeg_reaped || !WIFEXITED(g_ffmpeg_status) || WEXITSTATUS(g_ffmpeg_status) != 0) {
+      if (ok) std::fprintf(stderr, "vexil: ffmpeg did not finish the video: %s\n", encoder_end_text().c_str());
       ok = false;
     }
     g_ffmpeg = -1;
   } else if (g_kind == CAPTURE_PNG) {
-    write_wav_header(g_wav, g_rate, g_wav_frames);
-    if (std::fclose(g_wav) != 0) ok = false;
+    errno = 0;
+    bool header = write_wav_header(g_wav, g_rate, g_wav_frames) && std::fflush(g_wav) == 0;
+    int error = errno;
+    if (std::fclose(g_wav) != 0 || !header) {
+      if (error == 0) error = errno;
+      note_write_failure((g_dir + "/audio.wav").c_str(), error);
+      ok = false;
+    }
     g_wav = nullptr;
   }
   g_kind = CAPTURE_NONE;

@@ -1,6 +1,9 @@
 // Trace, recording, progress line and screenshots on the platform's observers; closed on every way out.
 #include "outputs/outputs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +17,7 @@
 #include "outputs/trace.h"
 #include "platform/platform.h"
 #include "platform/sound_kit.h"
+#include "runtime/music.h"
 
 namespace vexil {
 
@@ -62,9 +66,15 @@ int close_outputs(int code) {
     ok = capture_close();
     if (ok) std::fprintf(stderr, "vexil: recorded %lld frames to %s\n", frames, g_record.c_str());
   }
+  bool traced = trace_is_open();
   trace_close();
   if (g_read_log != nullptr) std::fclose(g_read_log);
   g_read_log = nullptr;
+  if (code == 0 && music_module == nullptr && sound_error != 0) {
+    // The show never played: the music file did not load.
+    std::fprintf(stderr, "vexil: %s made nothing: the music did not load\n", traced && g_record.empty() ? "-trace" : "-record");
+    return 1;
+  }
   return ok || code != 0 ? code : 1;
 }
 
@@ -78,7 +88,9 @@ const uint8_t* present_safe(const uint8_t* page, const uint8_t* dac) {
 // since audio that nobody takes is mixed muted. With nothing to observe the
 // platform keeps the observers it has (a test's or a benchmark's).
 void attach_observers() {
-  const bool closing = trace_is_open() || capture_is_open() || g_read_log != nullptr;
+  // Also a music file error ends a recording's run through close_outputs:
+  // nothing was made then.
+  const bool closing = trace_is_open() || capture_is_open() || g_read_log != nullptr || !g_record.empty();
   if (!g_screenshots && !g_safe && !closing) return;
   PlatformObservers observers = {};
   observers.screenshot = on_screenshot;
@@ -119,6 +131,13 @@ void check_port_options(const PortOptions& options) {
     // The encoder's yuv420p halves the colour planes both ways.
     if (g_record_width % 2 != 0 || g_record_height % 2 != 0)
       refuse("a video needs an even width and height, not %s", record_size.c_str());
+    // Found now, not after every file has loaded.
+    std::string folder = record;
+    size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+      refuse("cannot write %s: its folder does not exist or is not writable", record.c_str());
   }
   if (!trace.empty() && !trace_open(trace.c_str()))
     refuse("cannot create the trace file %s", trace.c_str());

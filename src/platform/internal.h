@@ -57,6 +57,13 @@ void screen_shutdown();
 // F12: hands the page and DAC shown to the screenshot observer.
 void take_screenshot(const uint8_t* page, const uint8_t* dac);
 
+// The X display connection: a broken one ends the program through the Esc
+// path's end (terminal, audio device, trace) with EXIT_DISPLAY_LOST, and no
+// more calls go to it.
+constexpr int EXIT_DISPLAY_LOST = 3;
+void install_x_error_handler();
+bool display_lost();
+
 // Sound kit, driven by the clock.
 bool sound_runs_on_clock();                // a playing module rendered on the clock
 void sound_advance_clocks(int32_t clocks);  // render (and drop) the audio of `clocks` timer clocks

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/output_file.h"
 #include "common/timing.h"
 #include "platform/internal.h"
 #include "platform/test_backend.h"
@@ -135,6 +136,8 @@ void platform_set_fast_forward(bool on) {
     code = hook(code);
   }
   std::fflush(stdout);
+  // A write that failed on the way (trace, log, frames) fails the run.
+  if (report_write_failures() > 0 && code == 0) code = 1;
   platform::backend->leave(code);
   std::abort();  // a leave step does not come back
 }
@@ -152,6 +155,12 @@ const BackendRow* backend = &HEADLESS_BACKEND;
   platform::screen_shutdown();
   restore_terminal();
   std::fflush(stdout);
+  // With the display gone, no library's exit handler may talk to it (nor
+  // count the window system's memory, never given back, as leaked).
+  if (platform::display_lost()) {
+    std::fflush(nullptr);
+    _exit(code);
+  }
   std::exit(code);
 }
 
@@ -164,6 +173,8 @@ void request_esc() {
 }
 
 void request_stop() {
+  // Output into a pipe nobody reads must not hold the way out.
+  stop_blocking_outputs();
   if (g_hooked.load() != 0)
     esc_pressed.store(1);
   else

@@ -423,6 +423,12 @@ void sound_stop_output() {
   platform::timer_wake();
 }
 
+double sound_module_seconds(SoundModule* module) {
+  if (module == nullptr) return 0;
+  double seconds = openmpt_module_get_duration_seconds(module->mod);
+  return seconds > 0 ? seconds : 0;
+}
+
 void sound_free_module(SoundModule* module) {
   if (module == nullptr) return;
   {

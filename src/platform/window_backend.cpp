@@ -78,6 +78,8 @@ bool screen_open(bool fullscreen) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0)
+    platform::install_x_error_handler();
   std::memset(g_pixels, 0, sizeof g_pixels);
   std::memset(g_shown_page, 0, sizeof g_shown_page);
   std::memset(g_shown_dac, 0, sizeof g_shown_dac);
@@ -89,6 +91,11 @@ bool screen_open(bool fullscreen) {
 
 void screen_close() {
   if (g_window == nullptr) return;
+  if (platform::display_lost()) {
+    // Nothing may be sent to a connection that is gone.
+    g_window = nullptr;
+    return;
+  }
   destroy_window();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -104,7 +111,7 @@ const BackendRow WINDOW_BACKEND = {true, false, true, false, nullptr, nullptr, n
 bool screen_is_open() { return g_window != nullptr; }
 
 void screen_present(const uint8_t* page, const uint8_t* dac) {
-  if (g_window == nullptr) return;
+  if (g_window == nullptr || display_lost()) return;
   std::memcpy(g_shown_page, page, PAGE_BYTES);
   std::memcpy(g_shown_dac, dac, PALETTE_BYTES);
   uint32_t colours[256];
@@ -118,7 +125,7 @@ void screen_present(const uint8_t* page, const uint8_t* dac) {
 }
 
 void screen_pump_events() {
-  if (g_window == nullptr) return;
+  if (g_window == nullptr || display_lost()) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -151,6 +158,11 @@ void screen_pump_events() {
 
 void screen_shutdown() {
   screen_close();
+  if (display_lost()) {
+    // The audio device alone; the video side would talk to the dead display.
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   if (SDL_WasInit(0) != 0) SDL_Quit();
 }
 

@@ -1,6 +1,8 @@
 // The frame clock, the keyboard hook and the three ways out of the show.
 #include "runtime/clock.h"
 
+#include <cstdio>
+
 #include "common/timing.h"
 #include "display/screen.h"
 #include "common/console.h"
@@ -11,7 +13,43 @@
 namespace vexil {
 
 namespace {
+constexpr double TICKS_PER_SECOND = 1193182.0 / 17045.0;
+}  // namespace
+
+namespace {
 bool g_keyboard_installed = false;
+
+// The song watchdog of a run that no key can stop. Every scene waits for a
+// song position, and the song only goes forward until it has played once:
+// a run that has seen no new position for one whole pass of the song (and
+// a little more) waits for one that never comes.
+struct SongWatch {
+  bool armed;
+  int32_t limit_ticks;
+  int max_position;
+  int32_t since_tick;
+  double song_seconds;
+};
+SongWatch g_watch = {false, 0, -1, 0, 0};
+
+constexpr double WATCH_MARGIN_SECONDS = 3.0;
+
+void watch_song(int32_t tick) {
+  if (!g_watch.armed) return;
+  int position = music_position.load();
+  if (position > g_watch.max_position) {
+    g_watch.max_position = position;
+    g_watch.since_tick = tick;
+    return;
+  }
+  if (tick - g_watch.since_tick <= g_watch.limit_ticks) return;
+  std::fprintf(stderr,
+               "vexil: the song has gone past the show's end: no new song position for %.1f s "
+               "(one pass of the song is %.1f s; the furthest was position %d); stopping\n",
+               (tick - g_watch.since_tick) / TICKS_PER_SECOND, g_watch.song_seconds, g_watch.max_position);
+  g_watch.armed = false;
+  abort_show(1);
+}
 
 // Each release step only for what is in place.
 void stop_clock_and_music(bool stop_output) {
@@ -31,7 +69,11 @@ void wait_tick() {
   // the frame was drawn are neither counted nor made up.
   int32_t seen = tick_count.load();
   for (;;) {
-    if (tick_count.load() != seen) return;
+    int32_t now = tick_count.load();
+    if (now != seen) {
+      watch_song(now);
+      return;
+    }
     if (esc_pressed.load() != 0) abort_demo();
     platform_idle();
   }
@@ -57,13 +99,23 @@ void remove_keyboard() {
   g_keyboard_installed = false;
 }
 
-void abort_demo() {
+void abort_demo() { abort_show(0); }
+
+void abort_show(int code) {
   stop_clock_and_music(true);
   set_video_mode(3);
   print_title_block(true);
   console_printf("> [esc pressed]: aborted by user\r\n");
   remove_keyboard();
-  platform_exit(0);
+  platform_exit(code);
+}
+
+void start_song_watch(bool unattended) {
+  g_watch = {false, 0, -1, tick_count.load(), 0};
+  if (!unattended || music_module == nullptr) return;
+  g_watch.song_seconds = sound_module_seconds(music_module);
+  g_watch.limit_ticks = static_cast<int32_t>((g_watch.song_seconds + WATCH_MARGIN_SECONDS) * TICKS_PER_SECOND);
+  g_watch.armed = true;
 }
 
 void fatal_error(const char* message) {

@@ -18,6 +18,13 @@ void end_frame(const uint8_t* page, const uint8_t* palette);
 void install_keyboard();
 void remove_keyboard();
 [[noreturn]] void abort_demo();
+// The Esc path with another exit code (a stop that is not the viewer's).
+[[noreturn]] void abort_show(int code);
+// Arms the song watchdog, for a run nobody can stop with a key (headless,
+// also -record and -trace without a window), from the loaded song: a run
+// whose song has gone past the show's end takes the Esc path with exit code
+// 1 and a message on stderr. Live in a window the viewer has Esc.
+void start_song_watch(bool unattended);
 [[noreturn]] void fatal_error(const char* message);
 // The closing scene's end: stop the clock and the music, text mode, the
 // closing lines, unhook the keyboard, exit code 0.

@@ -1,9 +1,11 @@
 // Start-up loading: the preloaded pictures, the render log and the renderer's loaders.
 #include "show/preload.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <string>
 
 #include "assets/camera.h"
 #include "assets/gif.h"
@@ -11,6 +13,7 @@
 #include "assets/table.h"
 #include "common/buffers.h"
 #include "common/files.h"
+#include "common/output_file.h"
 #include "common/page.h"
 #include "common/state.h"
 #include "runtime/clock.h"
@@ -149,6 +152,11 @@ void preload_pictures() {
   }
 }
 
+std::string log_path() {
+  std::string path = resolve_data_path("qvrender.log");
+  return path.empty() ? std::string("qvrender.log") : path;
+}
+
 // Opens the render log in the data directory and writes its header with the
 // time read now. Without a log that can be created the start-up goes on
 // without one.
@@ -159,7 +167,10 @@ void open_render_log() {
   time_t seconds = now.tv_sec;
   localtime_r(&seconds, &local);
   log_file = open_data_file("qvrender.log", "wb");
-  if (log_file == nullptr) return;
+  if (log_file == nullptr) {
+    note_write_failure(log_path().c_str(), errno);
+    return;
+  }
   write_render_log_header(local.tm_year + 1900, local.tm_mday, local.tm_mon + 1, local.tm_hour, local.tm_min,
                           local.tm_sec, static_cast<int>(now.tv_nsec / 10000000));
 }
@@ -189,7 +200,9 @@ void init_show_data() {
   console_printf(".ok");
 
   if (opt_log == 1 && log_file != nullptr) {
-    std::fclose(log_file);
+    int error = std::ferror(log_file) != 0 ? EIO : 0;
+    if (std::fclose(log_file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error != 0) note_write_failure(log_path().c_str(), error);
     log_file = nullptr;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "common/buffers.h"
 #include "common/console.h"
+#include "common/output_file.h"
 #include "common/state.h"
 #include "common/timing.h"
 #include "display/screen.h"
@@ -23,6 +24,7 @@ namespace vexil {
 namespace {
 
 int g_first_live_scene = 1;
+bool g_unattended = false;  // a headless run the show chose itself: nobody has a key
 int g_last_scene = SCENE_COUNT;  // -stop-after-scene: the last scene played
 
 // A scene number of -scene or -stop-after-scene; 0 when it is none.
@@ -76,6 +78,7 @@ void start_display_and_clock() {
   // Also the end of a run whose device did not open: no module was loaded.
   if (sound_error != 0) fatal_error("Could not play music! [USM]");
   tick_count.store(0);
+  start_song_watch(g_unattended);
   timer_add_callback(tick_handler, TICK_DIVISOR);
 }
 
@@ -94,6 +97,8 @@ void play_scenes(int first, int last) {
 }
 
 void run_show(int argc, char** argv) {
+  // Before anything is opened: no file may become stdout or stderr.
+  hold_standard_descriptors();
   platform_prepare();
   console_printf("\r\n");
   print_title_block(false);
@@ -101,7 +106,9 @@ void run_show(int argc, char** argv) {
   // A recording runs on the virtual clock: every tick's frame and audio.
   // Unless a test chose its backend before.
   const bool window = opt_headless == 0 && opt_record.empty();
-  const bool own_window = platform_init(window ? BACKEND_WINDOW : BACKEND_HEADLESS) && window;
+  const bool chosen = platform_init(window ? BACKEND_WINDOW : BACKEND_HEADLESS);
+  const bool own_window = chosen && window;
+  g_unattended = chosen && !window;
   if (opt_help != 0) print_help();
   if (opt_version != 0) print_version();
   parse_scene_range();
