@@ -24,6 +24,9 @@ int platform_backend();  // -1 before platform_init
 bool screen_open(bool fullscreen);  // opens a black 320x200 screen
 void screen_close();
 bool screen_is_fullscreen();  // what the window asks of the display (Alt+Enter, -fullscreen)
+// The window's icon, size x size words of 0xAARRGGBB (copied); used by the
+// window opened next, or by the open one at once. Null clears it.
+void screen_set_icon(const uint32_t* argb, int size);
 // True when standard output is a terminal (text mode clears it then).
 bool stdout_is_terminal();
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/page.h"
 #include "outputs/screenshot.h"
@@ -23,6 +24,17 @@ SDL_Texture* g_texture = nullptr;
 uint32_t g_pixels[PAGE_BYTES];
 uint8_t g_shown_page[PAGE_BYTES];  // what the window shows, for F12
 uint8_t g_shown_dac[PALETTE_BYTES];
+std::vector<uint32_t> g_icon;  // size x size, 0xAARRGGBB
+int g_icon_size = 0;
+
+void apply_icon() {
+  if (g_window == nullptr || g_icon_size == 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(g_icon.data(), g_icon_size, g_icon_size, 32,
+                                                            g_icon_size * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;  // the window manager's own icon, then
+  SDL_SetWindowIcon(g_window, surface);
+  SDL_FreeSurface(surface);
+}
 
 void redraw() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
@@ -64,6 +76,7 @@ bool screen_open(bool fullscreen) {
   uint32_t flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   g_window = SDL_CreateWindow("vexil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_W,
                               WINDOW_H, flags);
+  apply_icon();
   if (g_window != nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (g_window != nullptr && g_renderer == nullptr)
     g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
@@ -92,6 +105,17 @@ void screen_close() {
   if (g_window == nullptr) return;
   destroy_window();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void screen_set_icon(const uint32_t* argb, int size) {
+  if (argb == nullptr || size <= 0) {
+    g_icon.clear();
+    g_icon_size = 0;
+    return;
+  }
+  g_icon.assign(argb, argb + static_cast<size_t>(size) * size);
+  g_icon_size = size;
+  apply_icon();
 }
 
 bool screen_is_fullscreen() {

@@ -16,6 +16,8 @@ std::string opt_record;
 std::string opt_record_size;
 std::string opt_trace;
 std::string opt_scene;
+int opt_data_given = 0;
+std::string opt_data;
 
 namespace {
 
@@ -37,7 +39,11 @@ void set_port_help(const char*) {
   opt_port_help = 1;
 }
 void set_version(const char*) { opt_version = 1; }
-void set_data(const char* dir) { set_data_dir(dir); }
+void set_data(const char* dir) {
+  opt_data_given = 1;
+  opt_data = dir;
+  set_data_dir(dir);
+}
 void set_fullscreen(const char*) { opt_fullscreen = 1; }
 void set_headless(const char*) { opt_headless = 1; }
 void set_record(const char* out) { opt_record = out; }
@@ -142,6 +148,8 @@ void reset_options() {
   opt_record_size.clear();
   opt_trace.clear();
   opt_scene.clear();
+  opt_data_given = 0;
+  opt_data.clear();
   set_data_dir(".");
 }
 

@@ -18,6 +18,8 @@ extern std::string opt_record;       // -record OUT: a video file (.mp4, .mkv) o
 extern std::string opt_record_size;  // -record-size WxH
 extern std::string opt_trace;        // -trace FILE
 extern std::string opt_scene;        // -scene N
+extern int opt_data_given;           // -data DIR was given (the last one counts)
+extern std::string opt_data;         // its DIR
 
 // The version line of the port, then exit code 0.
 [[noreturn]] void print_version();

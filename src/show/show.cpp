@@ -4,10 +4,12 @@
 #include "common/buffers.h"
 #include "common/state.h"
 #include "common/timing.h"
+#include "assets/icon.h"
 #include "display/screen.h"
 #include "effects/tables.h"
 #include "runtime/clock.h"
 #include "common/console.h"
+#include "show/data_search.h"
 #include "show/options.h"
 #include "outputs/outputs.h"
 #include "show/preload.h"
@@ -42,6 +44,14 @@ void start_display_and_clock() {
   timer_add_callback(tick_handler, TICK_DIVISOR);
 }
 
+// The window's icon, drawn from the pack's logo as the installed icons are.
+void hand_window_icon() {
+  if (platform_backend() != BACKEND_WINDOW) return;
+  constexpr int SIZE = 64;
+  static uint32_t icon[SIZE * SIZE];
+  if (make_logo_icon(SIZE, icon)) screen_set_icon(icon, SIZE);
+}
+
 void play_scenes(int first, int last) {
   if (first < 1) first = 1;
   if (last > SCENE_COUNT) last = SCENE_COUNT;
@@ -65,6 +75,8 @@ void run_show(int argc, char** argv) {
   if (opt_help != 0) print_help();
   if (opt_version != 0) print_version();
   check_port_options();
+  choose_data_dir(opt_data_given != 0 ? opt_data.c_str() : nullptr);
+  hand_window_icon();
   if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");
   // Exactly one music mode: autodetection wins, then the setup screen.
   if (opt_auto != 0)
