@@ -13,5 +13,6 @@ int cmd_info(int argc, char** argv);     // info FILE
 int cmd_gif2png(int argc, char** argv);  // gif2png IN OUT
 int cmd_sheet(int argc, char** argv);    // sheet DIR OUT.png
 int cmd_obj(int argc, char** argv);      // obj DIR
+int cmd_icons(int argc, char** argv);    // icons PACK DIR
 
 }  // namespace vexil::tools

@@ -38,6 +38,8 @@ const CommandRow COMMANDS[] = {
      vexil::tools::cmd_gif2png},
     {"sheet", "sheet DIR OUT.png  contact sheet of every picture of a pack", vexil::tools::cmd_sheet},
     {"obj", "obj DIR            export every mesh of a pack as Wavefront OBJ", vexil::tools::cmd_obj},
+    {"icons", "icons PACK DIR     the program's icons from PACK's logo, as DIR/hicolor/NxN/apps/vexil.png",
+     vexil::tools::cmd_icons},
 };
 
 void usage(FILE* out) {
