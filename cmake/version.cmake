@@ -30,3 +30,9 @@ if(GIT_FOUND AND EXISTS "${CMAKE_SOURCE_DIR}/.git")
   endif()
 endif()
 message(STATUS "vexil version ${VEXIL_VERSION}")
+
+# One generated header holds it, rewritten only when it changes, so a new
+# version rebuilds the few files that print it and nothing else.
+set(VEXIL_VERSION_INCLUDE_DIR "${CMAKE_BINARY_DIR}/generated")
+file(CONFIGURE OUTPUT "${VEXIL_VERSION_INCLUDE_DIR}/vexil_version.h"
+  CONTENT "// The version of this build, from git describe at configure time.\n#pragma once\n\n#define VEXIL_VERSION \"${VEXIL_VERSION}\"\n")

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "support/paths.h"
 #include "test_spine_run.h"
+#include "vexil_version.h"
 
 namespace vexil::testing {
 namespace {

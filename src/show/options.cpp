@@ -1,6 +1,8 @@
 // The command line: one table of switches, the help screen and the version line.
 #include "show/options.h"
 
+#include "vexil_version.h"
+
 #include "common/files.h"
 #include "common/state.h"
 #include "common/console.h"
