@@ -10,8 +10,12 @@
 include(GNUInstallDirs)
 
 file(RELATIVE_PATH VEXIL_DATA_FROM_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/vexil")
-set_source_files_properties("${CMAKE_SOURCE_DIR}/src/show/data_search.cpp" TARGET_DIRECTORY vexil_core
-  PROPERTIES COMPILE_DEFINITIONS "VEXIL_DATA_FROM_BINDIR=\"${VEXIL_DATA_FROM_BINDIR}\"")
+# Set where the library of the show layer is made; without it the source's
+# own default, ../share/vexil, holds (the GNU directories' default).
+if(TARGET vexil_core)
+  set_source_files_properties("${CMAKE_SOURCE_DIR}/src/show/data_search.cpp" TARGET_DIRECTORY vexil_core
+    PROPERTIES COMPILE_DEFINITIONS "VEXIL_DATA_FROM_BINDIR=\"${VEXIL_DATA_FROM_BINDIR}\"")
+endif()
 
 # The icons in the hicolor theme's sizes, from the logo of the pack just made.
 set(VEXIL_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
