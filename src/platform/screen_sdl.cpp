@@ -76,7 +76,6 @@ bool screen_open(bool fullscreen) {
   uint32_t flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   g_window = SDL_CreateWindow("vexil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_W,
                               WINDOW_H, flags);
-  apply_icon();
   if (g_window != nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (g_window != nullptr && g_renderer == nullptr)
     g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
@@ -92,6 +91,8 @@ bool screen_open(bool fullscreen) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // After the renderer, which may have made the window again for its own use.
+  apply_icon();
   std::memset(g_pixels, 0, sizeof g_pixels);
   std::memset(g_shown_page, 0, sizeof g_shown_page);
   std::memset(g_shown_dac, 0, sizeof g_shown_dac);
