@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,13 +155,16 @@ TEST(InstallTree, TheShowsManualListsExactlyTheOptionsOfItsHelpScreen) {
   const std::string& p = installed_prefix();
   Ran help = run_captured({p + "/bin/vexil", "--help"}, "", CLEAN_ENV);
   ASSERT_EQ(help.code, 0);
+  // " . -data DIR  : read ..." gives "-data DIR".
   std::set<std::string> from_help;
-  std::regex option_line(R"(^ \. (-[-a-z]+)( [A-Za-z]+)? *:)");
   std::istringstream in(help.out);
   std::string line;
   while (std::getline(in, line)) {
-    std::smatch m;
-    if (std::regex_search(line, m, option_line)) from_help.insert(m[1].str() + m[2].str());
+    if (line.rfind(" . -", 0) != 0 || line.find(':') == std::string::npos) continue;
+    std::istringstream words(line.substr(3, line.find(':') - 3));
+    std::string word, entry;
+    while (words >> word) entry += (entry.empty() ? "" : " ") + word;
+    from_help.insert(entry);
   }
   ASSERT_GE(from_help.size(), 10u) << help.out;
   EXPECT_EQ(manual_entries(slurp(p + "/share/man/man6/vexil.6"), "OPTIONS"), from_help);
@@ -171,13 +174,15 @@ TEST(InstallTree, TheToolsManualListsExactlyTheCommandsOfItsHelp) {
   const std::string& p = installed_prefix();
   Ran help = run_captured({p + "/bin/vexil-assets", "--help"});
   ASSERT_EQ(help.code, 0);
+  // "  vexil-assets build DIR          write ..." gives "build DIR".
   std::set<std::string> from_help;
-  std::regex command_line(R"(^  vexil-assets (\S+(?: \S+)*?)  )");
+  const std::string prefix = "  vexil-assets ";
   std::istringstream in(help.out);
   std::string line;
   while (std::getline(in, line)) {
-    std::smatch m;
-    if (std::regex_search(line, m, command_line)) from_help.insert(m[1].str());
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::string rest = line.substr(prefix.size());
+    from_help.insert(rest.substr(0, rest.find("  ")));
   }
   ASSERT_GE(from_help.size(), 5u) << help.out;
   EXPECT_EQ(manual_entries(slurp(p + "/share/man/man1/vexil-assets.1"), "COMMANDS"), from_help);
