@@ -12,6 +12,7 @@ if ! [[ "$minutes" =~ ^[0-9]+$ ]] || [ "$minutes" -lt 1 ]; then
   exit 2
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup_dev.sh"
 build="${VEXIL_BUILD:-$root/build}"
 
 cmake -S "$root" -B "$build" >/dev/null

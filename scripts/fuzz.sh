@@ -11,6 +11,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup_dev.sh"
 build="${VEXIL_FUZZ_BUILD:-$root/build-fuzz}"
 targets=(fuzz_gif fuzz_table fuzz_mesh fuzz_camera)
 

@@ -26,6 +26,7 @@ fi
 shift
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup_dev.sh"
 campaign="${VEXIL_FUZZ_CAMPAIGN:-$root/build-fuzz-campaign}"
 build="${VEXIL_FUZZ_BUILD:-$campaign/build}"
 pack="${VEXIL_PACK:-$root/build/data}"

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
 BUILD_DIR="${BUILD_DIR:-build}"
 bash scripts/setup.sh
+# A dry run of the set-up lists what it would install, and stops here.
+if [ "${VEXIL_SETUP_DRY_RUN:-0}" != 0 ]; then exit 0; fi
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR" --target vexil data_pack -j"$JOBS"
 

@@ -1,29 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the show, its asset tool and its tests need.
+# Installs the Debian packages that building and playing the show need: the
+# compiler and CMake, the libraries the show and its asset tool link, and
+# ffmpeg for -record (and for play.sh without a display). What only developing needs (the tests, the
+# benchmarks, the fuzzers, the packaging checks) is in setup_dev.sh.
 # Idempotent: only what is missing is installed. Uses sudo when not root.
+# VEXIL_SETUP_DRY_RUN=1 lists what it would install and installs nothing.
 set -euo pipefail
+source "$(dirname "$0")/setup_lib.sh"
 
-PACKAGES=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libx11-dev libopenmpt-dev libxmp-dev libpng-dev libgif-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg xvfb xdotool
-)
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "setup: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_missing "build and play" \
+  build-essential cmake pkg-config git \
+  libsdl2-dev libx11-dev libopenmpt-dev libpng-dev libgif-dev \
+  ffmpeg

@@ -11,7 +11,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 JOBS="${JOBS:-$(nproc)}"
-bash scripts/setup.sh || exit 1
+bash scripts/setup_dev.sh || exit 1
 
 status=0
 run_suite() {

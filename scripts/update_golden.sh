@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-4}"
-bash scripts/setup.sh
+bash scripts/setup_dev.sh
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR" --target vexil data_pack test_golden_run -j"$JOBS"
 

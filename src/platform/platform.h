@@ -32,6 +32,9 @@ void platform_prepare();
 // it cannot.
 bool screen_open(bool fullscreen);
 void screen_close();
+// The window's icon, size x size words of 0xAARRGGBB (copied); used by the
+// window opened next, or by the open one at once. Null clears it.
+void screen_set_icon(const uint32_t* argb, int size);
 
 // While hooked, the Esc make code sets esc_pressed; no key reaches the terminal.
 void keyboard_hook(bool on);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/dac.h"
 #include "common/page.h"
@@ -24,6 +25,17 @@ SDL_Texture* g_texture = nullptr;
 uint32_t g_pixels[PAGE_BYTES];
 uint8_t g_shown_page[PAGE_BYTES];  // what the window shows, for F12
 uint8_t g_shown_dac[PALETTE_BYTES];
+std::vector<uint32_t> g_icon;  // size x size, 0xAARRGGBB
+int g_icon_size = 0;
+
+void apply_icon() {
+  if (g_window == nullptr || g_icon_size == 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(g_icon.data(), g_icon_size, g_icon_size, 32,
+                                                            g_icon_size * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;  // the window manager's own icon, then
+  SDL_SetWindowIcon(g_window, surface);
+  SDL_FreeSurface(surface);
+}
 
 void redraw() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
@@ -80,6 +92,8 @@ bool screen_open(bool fullscreen) {
   }
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0)
     platform::install_x_error_handler();
+  // After the renderer, which may have made the window again for its own use.
+  apply_icon();
   std::memset(g_pixels, 0, sizeof g_pixels);
   std::memset(g_shown_page, 0, sizeof g_shown_page);
   std::memset(g_shown_dac, 0, sizeof g_shown_dac);
@@ -98,6 +112,17 @@ void screen_close() {
   }
   destroy_window();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void screen_set_icon(const uint32_t* argb, int size) {
+  if (argb == nullptr || size <= 0) {
+    g_icon.clear();
+    g_icon_size = 0;
+    return;
+  }
+  g_icon.assign(argb, argb + static_cast<size_t>(size) * size);
+  g_icon_size = size;
+  apply_icon();
 }
 
 bool test_window_is_fullscreen() {

@@ -1,6 +1,8 @@
 // The command line: one table of switches, the help screen and the version line.
 #include "show/options.h"
 
+#include "vexil_version.h"
+
 #include "common/files.h"
 #include "common/state.h"
 #include "common/console.h"
@@ -19,6 +21,8 @@ std::string opt_trace;
 std::string opt_scene;
 std::string opt_stop_after_scene;
 std::string opt_read_log;
+int opt_data_given = 0;
+std::string opt_data;
 
 namespace {
 
@@ -40,7 +44,11 @@ void set_port_help(const char*) {
   opt_port_help = 1;
 }
 void set_version(const char*) { opt_version = 1; }
-void set_data(const char* dir) { set_data_dir(dir); }
+void set_data(const char* dir) {
+  opt_data_given = 1;
+  opt_data = dir;
+  set_data_dir(dir);
+}
 void set_fullscreen(const char*) { opt_fullscreen = 1; }
 void set_headless(const char*) { opt_headless = 1; }
 void set_safe(const char*) { opt_safe = 1; }
@@ -159,6 +167,8 @@ void reset_options() {
   opt_scene.clear();
   opt_stop_after_scene.clear();
   opt_read_log.clear();
+  opt_data_given = 0;
+  opt_data.clear();
   set_data_dir(".");
 }
 

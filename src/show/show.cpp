@@ -8,8 +8,10 @@
 #include "common/output_file.h"
 #include "common/state.h"
 #include "common/timing.h"
+#include "assets/icon.h"
 #include "display/screen.h"
 #include "effects/tables.h"
+#include "show/data_search.h"
 #include "outputs/outputs.h"
 #include "platform/platform.h"
 #include "platform/sound_kit.h"
@@ -82,6 +84,13 @@ void start_display_and_clock() {
   timer_add_callback(tick_handler, TICK_DIVISOR);
 }
 
+// The window's icon, drawn from the pack's logo as the installed icons are.
+void hand_window_icon() {
+  constexpr int SIZE = 64;
+  static uint32_t icon[SIZE * SIZE];
+  if (make_logo_icon(SIZE, icon)) screen_set_icon(icon, SIZE);
+}
+
 void play_scenes(int first, int last) {
   if (first < 1) first = 1;
   if (last > SCENE_COUNT) last = SCENE_COUNT;
@@ -120,6 +129,8 @@ void run_show(int argc, char** argv) {
   port.screenshots = own_window;
   port.safe = opt_safe != 0;
   check_port_options(port);
+  choose_data_dir(opt_data_given != 0 ? opt_data.c_str() : nullptr);
+  if (own_window) hand_window_icon();
   if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");
   // Exactly one music mode: autodetection wins, then the setup screen.
   if (opt_auto != 0)

@@ -11,5 +11,6 @@ namespace vexil {
 void build_tables();               // the table builders in their fixed order
 void start_display_and_clock();    // screen, black palette, keyboard, playback, tick
 void play_scenes(int first, int last);  // scenes first..last (1-based), sets current_scene
+void hand_window_icon();           // the pack's logo as the window's icon
 
 }  // namespace vexil

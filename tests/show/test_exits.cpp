@@ -16,6 +16,7 @@
 #include "platform/sound_kit.h"
 #include "support/paths.h"
 #include "support/show_process.h"
+#include "vexil_version.h"
 
 namespace vexil::testing {
 namespace {
@@ -83,9 +84,10 @@ TEST(SpineExits, VersionPrintsOneVersionLine) {
 TEST(SpineExits, NoArgumentsPrintsTheHintAndAutodetects) {
   // No arguments: the window backend, run where no song is, with an audio
   // driver that does not exist, so the device is the silent one and the
-  // run ends at the music file error before any window opens.
+  // run ends at the music file error before any window opens. VEXIL_DATA
+  // names the empty folder, or the search would find the build's own pack.
   std::string dir = fixture_with_song("hint", nullptr);
-  RunResult r = run_program({vexil_binary()}, dir, {"SDL_AUDIODRIVER=no-such-driver"});
+  RunResult r = run_program({vexil_binary()}, dir, {"SDL_AUDIODRIVER=no-such-driver", "VEXIL_DATA=" + dir});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, banner() + "> try vexil -h for some help\r\n" + "\r\n> No sound autodetected\r\n" +
                        player() + " . loading music...file error\r\n");

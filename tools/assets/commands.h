@@ -16,5 +16,6 @@ int cmd_obj(int argc, char** argv);      // obj DIR
 int cmd_slots(int argc, char** argv);    // slots
 int cmd_check(int argc, char** argv);    // check PACK
 int cmd_import(int argc, char** argv);   // import PACK SLOT FILE [options]
+int cmd_icons(int argc, char** argv);    // icons PACK DIR
 
 }  // namespace vexil::tools

@@ -46,6 +46,8 @@ const CommandRow COMMANDS[] = {
     {"import", "import PACK SLOT FILE [options]  a user's OBJ, PNG, flight or XM into a slot of PACK",
      vexil::tools::cmd_import},
     {"census", "census             the song's effect commands, phrases and their uses", vexil::tools::cmd_census},
+    {"icons", "icons PACK DIR     the program's icons from PACK's logo, as DIR/hicolor/NxN/apps/vexil.png",
+     vexil::tools::cmd_icons},
 };
 
 void usage(FILE* out) {

@@ -1,0 +1,43 @@
+# Run by cpack after the staging install, before the packages are made.
+# The show moves to /usr/games, where Debian puts games, and the desktop
+# entry names it there (a session's PATH may lack /usr/games); its pack in
+# /usr/share/vexil is found from /usr/games as from /usr/bin. Each
+# component's tree under CPACK_TEMPORARY_DIRECTORY gets its manuals
+# compressed (gzip -9n: no name, no time stamp) and a doc folder with the
+# copyright file and the changelog, compressed, as Debian asks.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+find_program(VEXIL_GZIP gzip REQUIRED)
+foreach(component game data)
+  set(root "${CPACK_TEMPORARY_DIRECTORY}/${component}")
+  if(NOT IS_DIRECTORY "${root}")
+    continue()
+  endif()
+  if(component STREQUAL "game")
+    set(package vexil)
+  else()
+    set(package vexil-data)
+  endif()
+  if(EXISTS "${root}/usr/bin/vexil")
+    file(MAKE_DIRECTORY "${root}/usr/games")
+    file(RENAME "${root}/usr/bin/vexil" "${root}/usr/games/vexil")
+  endif()
+  set(desktop "${root}/usr/share/applications/vexil.desktop")
+  if(EXISTS "${desktop}")
+    file(READ "${desktop}" entry)
+    string(REPLACE "\nExec=vexil\n" "\nExec=/usr/games/vexil\n" entry "${entry}")
+    file(WRITE "${desktop}" "${entry}")
+  endif()
+  file(GLOB_RECURSE manuals "${root}/usr/share/man/*")
+  foreach(manual ${manuals})
+    if(NOT manual MATCHES "\\.gz$")
+      execute_process(COMMAND "${VEXIL_GZIP}" -9nf "${manual}" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
+  set(doc "${root}/usr/share/doc/${package}")
+  file(MAKE_DIRECTORY "${doc}")
+  file(COPY_FILE "${CPACK_VEXIL_DEB_COPYRIGHT}" "${doc}/copyright")
+  file(COPY_FILE "${CPACK_VEXIL_DEB_CHANGELOG}" "${doc}/changelog")
+  execute_process(COMMAND "${VEXIL_GZIP}" -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
