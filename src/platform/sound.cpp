@@ -25,6 +25,11 @@
 
 namespace vexil {
 
+using platform::SOUND_ERR_DEVICE;
+using platform::SOUND_ERR_FILE;
+using platform::SOUND_ERR_MODULE;
+using platform::SOUND_ERR_NO_MODULE;
+
 // How much of the song is mixed. Audio that nobody hears (a headless run
 // that records nothing, or the fast-forward before a scene) need not be the
 // full mix: the player steps its rows on the same frames whatever it mixes,
@@ -54,13 +59,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The kit's error codes.
-constexpr int SOUND_ERR_FILE = 1;       // the module file cannot be read
-constexpr int SOUND_ERR_MODULE = 2;     // the player refuses it
-constexpr int SOUND_ERR_NO_MODULE = 3;  // playback without a module
-constexpr int SOUND_ERR_DEVICE = 4;     // the chosen device does not open
-
-constexpr long MAX_MODULE_BYTES = 64L << 20;
 constexpr int DEFAULT_RATE = 44100;
 constexpr int DEVICE_BUFFER_FRAMES = 512;  // 11.6 ms at 44100 Hz: less than a tick
 constexpr int DEVICE_CHUNK_FRAMES = 128;   // the position is noted after every chunk
@@ -300,28 +298,9 @@ const char* sound_player_banner() {
 
 SoundModule* sound_load_xm(const char* file_name) {
   sound_error = 0;
-  FILE* file = open_data_file(file_name, "rb");
-  if (file == nullptr) {
-    sound_error = SOUND_ERR_FILE;
-    return nullptr;
-  }
   std::vector<uint8_t> data;
-  uint8_t block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    data.insert(data.end(), block, block + got);
-    if (static_cast<long>(data.size()) > MAX_MODULE_BYTES) break;
-  }
-  bool failed = std::ferror(file) != 0 || static_cast<long>(data.size()) > MAX_MODULE_BYTES;
-  std::fclose(file);
-  if (failed) {
-    sound_error = SOUND_ERR_FILE;
-    return nullptr;
-  }
-  if (!platform::xm_structure_ok(data.data(), data.size())) {
-    sound_error = SOUND_ERR_MODULE;
-    return nullptr;
-  }
+  sound_error = platform::read_xm_module(file_name, &data);
+  if (sound_error != 0) return nullptr;
   int error = 0;
   openmpt_module_ext* ext =
       openmpt_module_ext_create_from_memory(data.data(), data.size(), openmpt_log_func_silent, nullptr,
@@ -358,15 +337,7 @@ SoundModule* sound_load_xm(const char* file_name) {
   return module;
 }
 
-void sound_print_error(int code) {
-  switch (code) {
-    case SOUND_ERR_FILE: console_printf("file error\r\n"); break;
-    case SOUND_ERR_MODULE: console_printf("not a valid XM module\r\n"); break;
-    case SOUND_ERR_NO_MODULE: console_printf("no module loaded\r\n"); break;
-    case SOUND_ERR_DEVICE: console_printf("sound device error\r\n"); break;
-    default: console_printf("error %d\r\n", code); break;
-  }
-}
+void sound_print_error(int code) { platform::print_sound_error(code); }
 
 void sound_set_amplification(int amplification) {
   g_amplification = amplification;

@@ -21,7 +21,8 @@ void sound_play_module(SoundModule* module);
 void sound_stop_output();
 void sound_free_module(SoundModule* module);
 // How long one pass of the song plays, from its first order to where it
-// goes back to its restart position (0 when it does not play at all).
+// goes back to its restart position (0 when it does not play at all, below
+// 0 when this kit cannot tell).
 double sound_module_seconds(SoundModule* module);
 // The song's words tick by tick, as a headless run meets them: the module is
 // loaded as sound_load_xm loads it (the same refusals, sound_error set) and

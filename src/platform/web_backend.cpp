@@ -57,6 +57,9 @@ void screen_close() {
 
 bool test_window_is_fullscreen() { return g_open && js_is_fullscreen() != 0; }
 
+// A page's icon is its own; the canvas has none.
+void screen_set_icon(const uint32_t*, int) {}
+
 namespace platform {
 
 // In a page the window is the canvas: the real clock, the page's audio.
@@ -88,6 +91,9 @@ void screen_pump_events() {
 }
 
 void screen_shutdown() { screen_close(); }
+
+// The page has no display connection to lose.
+bool display_lost() { return false; }
 
 }  // namespace platform
 

@@ -45,6 +45,9 @@ EM_JS(const char*, js_sound_player_version, (), {
 
 namespace vexil {
 
+using platform::SOUND_ERR_MODULE;
+using platform::SOUND_ERR_NO_MODULE;
+
 // The whole module in memory: its bytes for the worklet, and a player on
 // the page's main thread for the virtual clock (created when first needed).
 struct SoundModule {
@@ -56,10 +59,6 @@ int sound_error = 0;
 
 namespace {
 
-constexpr int SOUND_ERR_FILE = 1;
-constexpr int SOUND_ERR_MODULE = 2;
-constexpr int SOUND_ERR_NO_MODULE = 3;
-constexpr long MAX_MODULE_BYTES = 64L << 20;
 constexpr int RATE = 44100;
 
 enum Device { DEVICE_NONE, DEVICE_SILENT, DEVICE_PAGE };
@@ -131,28 +130,9 @@ int sound_mixing_rate() { return RATE; }
 
 SoundModule* sound_load_xm(const char* file_name) {
   sound_error = 0;
-  FILE* file = open_data_file(file_name, "rb");
-  if (file == nullptr) {
-    sound_error = SOUND_ERR_FILE;
-    return nullptr;
-  }
   std::vector<uint8_t> data;
-  uint8_t block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    data.insert(data.end(), block, block + got);
-    if (static_cast<long>(data.size()) > MAX_MODULE_BYTES) break;
-  }
-  bool failed = std::ferror(file) != 0 || static_cast<long>(data.size()) > MAX_MODULE_BYTES;
-  std::fclose(file);
-  if (failed) {
-    sound_error = SOUND_ERR_FILE;
-    return nullptr;
-  }
-  if (!platform::xm_structure_ok(data.data(), data.size())) {
-    sound_error = SOUND_ERR_MODULE;
-    return nullptr;
-  }
+  sound_error = platform::read_xm_module(file_name, &data);
+  if (sound_error != 0) return nullptr;
   SoundModule* module = new SoundModule{std::move(data), 0};
   // The player must take it too; the main thread's player says so at once.
   if (!ensure_clock_player(module)) {
@@ -163,14 +143,10 @@ SoundModule* sound_load_xm(const char* file_name) {
   return module;
 }
 
-void sound_print_error(int code) {
-  switch (code) {
-    case SOUND_ERR_FILE: console_printf("file error\r\n"); break;
-    case SOUND_ERR_MODULE: console_printf("not a valid XM module\r\n"); break;
-    case SOUND_ERR_NO_MODULE: console_printf("no module loaded\r\n"); break;
-    default: console_printf("error %d\r\n", code); break;
-  }
-}
+// The page's player reports no song length to the kit; a page's viewer has Esc.
+double sound_module_seconds(SoundModule*) { return -1; }
+
+void sound_print_error(int code) { platform::print_sound_error(code); }
 
 void sound_set_amplification(int amplification) {
   g_amplification = amplification;

@@ -1,7 +1,11 @@
-// The sound kit's XM structure check, shared by the native and the web sound kits.
+// The sound kit's XM reading and error lines, shared by the native and the web sound kits.
 #include "platform/xm_check.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "common/console.h"
+#include "common/files.h"
 
 namespace vexil::platform {
 
@@ -75,5 +79,32 @@ bool xm_structure_ok(const uint8_t* data, size_t size) {
   return true;
 }
 
+
+int read_xm_module(const char* file_name, std::vector<uint8_t>* data) {
+  constexpr size_t MAX_MODULE_BYTES = size_t{64} << 20;
+  FILE* file = open_data_file(file_name, "rb");
+  if (file == nullptr) return SOUND_ERR_FILE;
+  data->clear();
+  uint8_t block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    data->insert(data->end(), block, block + got);
+    if (data->size() > MAX_MODULE_BYTES) break;
+  }
+  bool failed = std::ferror(file) != 0 || data->size() > MAX_MODULE_BYTES;
+  std::fclose(file);
+  if (failed) return SOUND_ERR_FILE;
+  return xm_structure_ok(data->data(), data->size()) ? 0 : SOUND_ERR_MODULE;
+}
+
+void print_sound_error(int code) {
+  switch (code) {
+    case SOUND_ERR_FILE: console_printf("file error\r\n"); break;
+    case SOUND_ERR_MODULE: console_printf("not a valid XM module\r\n"); break;
+    case SOUND_ERR_NO_MODULE: console_printf("no module loaded\r\n"); break;
+    case SOUND_ERR_DEVICE: console_printf("sound device error\r\n"); break;
+    default: console_printf("error %d\r\n", code); break;
+  }
+}
 
 }  // namespace vexil::platform

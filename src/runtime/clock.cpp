@@ -114,6 +114,7 @@ void start_song_watch(bool unattended) {
   g_watch = {false, 0, -1, tick_count.load(), 0};
   if (!unattended || music_module == nullptr) return;
   g_watch.song_seconds = sound_module_seconds(music_module);
+  if (g_watch.song_seconds < 0) return;  // a kit that cannot tell: nothing to hold the run to
   g_watch.limit_ticks = static_cast<int32_t>((g_watch.song_seconds + WATCH_MARGIN_SECONDS) * TICKS_PER_SECOND);
   g_watch.armed = true;
 }

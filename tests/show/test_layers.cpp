@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,12 +31,28 @@ std::map<std::string, std::set<std::string>> parse_rows(const std::string& rows)
   return layers;
 }
 
+// The folder of a line's `#include "folder/..."`, empty for any other line.
+std::string included_folder(const std::string& line) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return "";
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || line[at] != '"') return "";
+  const size_t slash = line.find('/', at + 1);
+  const size_t quote = line.find('"', at + 1);
+  if (slash == std::string::npos || slash > quote) return "";
+  const std::string folder = line.substr(at + 1, slash - at - 1);
+  for (char c : folder)
+    if (!(c >= 'a' && c <= 'z') && c != '_') return "";
+  return folder;
+}
+
 // Every include of a folder of `src` that the including file's row does not
 // name, and every folder that has no row, as "file:line: text".
 std::vector<std::string> layer_faults(const fs::path& src,
                                       const std::map<std::string, std::set<std::string>>& layers) {
   std::vector<std::string> faults;
-  const std::regex include_re("^\\s*#\\s*include\\s*\"([a-z_]+)/");
   for (const fs::directory_entry& dir : fs::directory_iterator(src)) {
     if (!dir.is_directory()) continue;
     const std::string layer = dir.path().filename().string();
@@ -51,9 +66,8 @@ std::vector<std::string> layer_faults(const fs::path& src,
       std::ifstream in(file.path());
       std::string line;
       for (int number = 1; std::getline(in, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include_re)) continue;
-        const std::string target = m[1].str();
+        const std::string target = included_folder(line);
+        if (target.empty()) continue;
         if (target == layer || row->second.count(target) != 0) continue;
         faults.push_back(fs::relative(file.path(), src).string() + ":" + std::to_string(number) +
                          ": " + line);
