@@ -70,8 +70,9 @@ int close_outputs(int code) {
   trace_close();
   if (g_read_log != nullptr) std::fclose(g_read_log);
   g_read_log = nullptr;
-  if (code == 0 && music_module == nullptr && sound_error != 0) {
-    // The show never played: the music file did not load.
+  if (code == 0 && (traced || !g_record.empty()) && music_module == nullptr && sound_error != 0) {
+    // The show never played: the music file did not load, so the trace or
+    // the recording asked for holds nothing.
     std::fprintf(stderr, "vexil: %s made nothing: the music did not load\n", traced && g_record.empty() ? "-trace" : "-record");
     return 1;
   }

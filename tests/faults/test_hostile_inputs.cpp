@@ -67,6 +67,8 @@ TEST_P(MusicErrorOutputs, ExitCodeSaysWhetherAnythingWasToBeMade) {
   std::vector<std::string> args = {"-data", pack, "-headless"};
   if (std::string(c.option) == "-record") args = {"-data", pack, "-record", dir + "/frames", "-record-size", "32x20"};
   if (std::string(c.option) == "-trace") args.insert(args.end(), {"-trace", dir + "/t.jsonl"});
+  // A read log is a test's record of what was opened, not an output of the show.
+  if (std::string(c.option) == "-read-log") args.insert(args.end(), {"-read-log", dir + "/reads"});
   HostileRun run = run_hostile(args, bounded(60));
   ASSERT_FALSE(run.timed_out);
   EXPECT_TRUE(contains(run.out, " . loading music...")) << run.out;
@@ -79,7 +81,8 @@ const SongFault NOT_XM = {"not an XM", false, "this is not a module at all, only
 
 INSTANTIATE_TEST_SUITE_P(Cases, MusicErrorOutputs,
                          ::testing::Values(NothingMade{NO_FOLDER, "", 0}, NothingMade{NO_FOLDER, "-record", 1},
-                                           NothingMade{NO_FOLDER, "-trace", 1}, NothingMade{NOT_XM, "", 0},
+                                           NothingMade{NO_FOLDER, "-trace", 1}, NothingMade{NO_FOLDER, "-read-log", 0},
+                                           NothingMade{NOT_XM, "", 0},
                                            NothingMade{NOT_XM, "-record", 1}, NothingMade{NOT_XM, "-trace", 1}));
 
 }  // namespace
