@@ -1,10 +1,8 @@
 // The review's report in Markdown: per scene its length, light, flashes, dark and still stretches, colours.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "common/output_file.h"
 #include "outputs/flash.h"
 #include "review.h"
 
@@ -16,13 +14,7 @@ const char* const REVIEW_SCENE_NAMES[REVIEW_SCENES] = {
 
 double ticks_to_seconds(int ticks) { return static_cast<double>(ticks) * 17045.0 / 1193182.0; }
 
-FILE* open_output(const char* path) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) ::close(fd);
-  return f;
-}
+FILE* open_output(const char* path) { return open_output_file(path, OUTPUT_OWN_NAME); }
 
 std::vector<Stretch> find_stretches(const Review& review, const ReviewScene& scene, bool dark,
                                     const ReviewLimits& limits) {

@@ -1,11 +1,10 @@
 // The review's timeline picture: luminance, changed pixels, flash marks, scene bands and thumbnails.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "outputs/capture.h"
 #include "outputs/flash.h"
 #include "review.h"
 
@@ -83,24 +82,9 @@ int text(Canvas& c, int x, int y, const char* s, Rgb col, int scale = 1, int x_e
   return x;
 }
 
+// A name the tool makes in its output folder: never through a link.
 bool write_png(const char* path, const Canvas& c) {
-  FILE* f = open_output(path);
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(c.w), static_cast<png_uint_32>(c.h), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < c.h; ++y) png_write_row(png, &c.rgb[static_cast<size_t>(y) * c.w * 3]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return write_png_rgb(path, c.rgb.data(), c.w, c.h, false);
 }
 
 constexpr int FLASH_SCALE = 20;  // flashes a second at the top of their curve
