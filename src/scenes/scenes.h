@@ -21,5 +21,7 @@ void scene_rotozoom_house(); // 13
 using SceneFunction = void (*)();
 constexpr int SCENE_COUNT = 14;
 extern const SceneFunction SCENE_SEQUENCE[SCENE_COUNT];
+// The scenes' names as the viewer reads them (window title, messages, lists).
+extern const char* const SCENE_NAMES[SCENE_COUNT];
 
 }  // namespace vexil

@@ -10,4 +10,8 @@ const SceneFunction SCENE_SEQUENCE[SCENE_COUNT] = {
     scene_rotozoom_house, scene_closing,
 };
 
+const char* const SCENE_NAMES[SCENE_COUNT] = {
+    "opening", "star",          "spike",        "picture fade", "prince", "brain",          "glass ball",
+    "radio",   "feedback blob", "puzzle floor", "split screen", "whirl",  "rotozoom house", "closing"};
+
 }  // namespace vexil

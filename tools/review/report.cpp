@@ -8,10 +8,6 @@
 
 namespace vexil {
 
-const char* const REVIEW_SCENE_NAMES[REVIEW_SCENES] = {
-    "opening", "star",         "spike",        "picture fade", "prince", "brain",          "glass ball",
-    "radio",   "feedback blob", "puzzle floor", "split screen", "whirl",  "rotozoom house", "closing"};
-
 double ticks_to_seconds(int ticks) { return static_cast<double>(ticks) * 17045.0 / 1193182.0; }
 
 FILE* open_output(const char* path) { return open_output_file(path, OUTPUT_OWN_NAME); }
@@ -112,7 +108,7 @@ int write_report(const Review& review, const ReviewLimits& limits, const char* p
     const ReviewTick& a = review.ticks[static_cast<size_t>(s.first)];
     const ReviewTick& b = review.ticks[static_cast<size_t>(s.last)];
     bool flash_fail = g.flashes > FLASH_LIMIT || g.red_flashes > FLASH_LIMIT;
-    std::fprintf(f, "| %d %s | %d-%d (%d) | %.1f | ", s.number, REVIEW_SCENE_NAMES[s.number - 1], a.tick, b.tick,
+    std::fprintf(f, "| %d %s | %d-%d (%d) | %.1f | ", s.number, SCENE_NAMES[s.number - 1], a.tick, b.tick,
                  s.last - s.first + 1, ticks_to_seconds(s.last - s.first + 1));
     song(f, a);
     std::fprintf(f, " to ");
@@ -139,7 +135,7 @@ int write_report(const Review& review, const ReviewLimits& limits, const char* p
       for (const Stretch& d : find_stretches(review, s, dark != 0, limits)) {
         const ReviewTick& a = review.ticks[static_cast<size_t>(d.first)];
         const ReviewTick& b = review.ticks[static_cast<size_t>(d.last)];
-        std::fprintf(f, "- scene %d %s: %s for %.1f s, ticks %d-%d, song ", s.number, REVIEW_SCENE_NAMES[s.number - 1],
+        std::fprintf(f, "- scene %d %s: %s for %.1f s, ticks %d-%d, song ", s.number, SCENE_NAMES[s.number - 1],
                      dark ? "dark" : "still", ticks_to_seconds(d.last - d.first + 1), a.tick, b.tick);
         song(f, a);
         std::fprintf(f, " to ");

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "scenes/scenes.h"
+
 namespace vexil {
 
 constexpr int REVIEW_SCENES = 14;
-extern const char* const REVIEW_SCENE_NAMES[REVIEW_SCENES];
 
 struct ReviewTick {
   int32_t tick;

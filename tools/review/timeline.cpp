@@ -178,14 +178,14 @@ bool write_timeline(const Review& review, const ReviewLimits& limits, const char
     const ReviewTick& a = review.ticks[static_cast<size_t>(s.first)];
     std::snprintf(line, sizeof line, "%d", s.number);
     text(c, x0 + 3, y_band + 3, line, LABEL, 2, x1 - 2);
-    text(c, x0 + 3, y_band + 20, REVIEW_SCENE_NAMES[s.number - 1], LABEL, 1, x1 - 2);
+    text(c, x0 + 3, y_band + 20, SCENE_NAMES[s.number - 1], LABEL, 1, x1 - 2);
     std::snprintf(line, sizeof line, "%u:%02u", a.pos, a.row);
     text(c, x0 + 3, y_band + 32, line, {150, 150, 160}, 1, x1 - 2);
   }
   for (const ReviewScene& s : review.scenes) {
     int k = s.number - 1;
     int tx = 10 + (k % thumb_cols) * (THUMB_W + 4), ty = y_thumbs + (k / thumb_cols) * (THUMB_H + 14);
-    std::snprintf(line, sizeof line, "%d %s", s.number, REVIEW_SCENE_NAMES[k]);
+    std::snprintf(line, sizeof line, "%d %s", s.number, SCENE_NAMES[k]);
     text(c, tx, ty, line, LABEL, 1, tx + THUMB_W);
     if (s.thumb.size() != static_cast<size_t>(THUMB_W) * THUMB_H * 3) continue;
     for (int y = 0; y < THUMB_H; ++y)
