@@ -28,13 +28,7 @@ namespace fs = std::filesystem;
 std::string banner() { return "\r\n" + title_block(false); }
 std::string closing_lines() { return title_block(false); }
 
-const char* const HELP =
-    "\r\n> command line options:\r\n"
-    " . -h      : this help screen\r\n"
-    " . -nosound: silent mode\r\n"
-    " . -log    : generate qvRender initalization log\r\n"
-    " . -auto   : try autodetecting sound card [default]\r\n"
-    " . -setup  : manual sound card setup\r\n";
+const char* const HELP = original_help();
 
 const char* const MUSIC_OK = "ok\r\n . timer installed\r\n . setting up amplification...ok\r\n";
 
