@@ -60,6 +60,9 @@ bool test_window_is_fullscreen() { return g_open && js_is_fullscreen() != 0; }
 // A page's icon is its own; the canvas has none.
 void screen_set_icon(const uint32_t*, int) {}
 
+// The page's player is the browser's own build of libopenmpt, with no SDL.
+const char* platform_library_versions() { return "in the browser (chiptune3, libopenmpt)"; }
+
 namespace platform {
 
 // In a page the window is the canvas: the real clock, the page's audio.
