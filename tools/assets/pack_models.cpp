@@ -195,28 +195,78 @@ void make_ball(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {0, 0, -1};
 }
 
-// Radio: a cathedral cabinet (wood), its front panel (grille and dial) and,
-// over it at the origin, a knot that spins on its own.
+// Texels by position on the front (x, y in the show's axes, y up): a part
+// seen from the front shows the rectangle u0..u1, v0..v1 of its texture.
+void map_front(MeshObject* o, double x0, double x1, double y0, double y1, double u0, double u1, double v0, double v1) {
+  for (MeshVertex& v : o->vertices) {
+    double a = std::clamp((v.x - x0) / (x1 - x0), 0.0, 1.0), b = std::clamp((y1 - v.y) / (y1 - y0), 0.0, 1.0);
+    v.u = u0 + (u1 - u0) * a;
+    v.v = v0 + (v1 - v0) * b;
+  }
+}
+
+// A straight rod of square section from `from` to `to`, `width` across.
+MeshObject mesh_rod(MeshPoint from, MeshPoint to, double width) {
+  MeshPoint d = {to.x - from.x, to.y - from.y, to.z - from.z};
+  double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  MeshObject rod = mesh_box({-width / 2, 0, -width / 2}, {width / 2, len, width / 2}, 1, 128);
+  // Turn the y axis onto d in the x-y plane (the rods lean sideways only).
+  double c = d.y / len, s = -d.x / len;
+  mesh_warp(&rod, [&](MeshPoint p) {
+    return MeshPoint{from.x + p.x * c - p.y * s, from.y + p.x * s + p.y * c, from.z + p.z};
+  });
+  mesh_orient_outward(&rod);
+  return rod;
+}
+
+// Radio: a table set in a wooden case (object 1), its front and fittings in
+// the grille texture (object 0): the speaker grille, the tuning dial, three
+// knobs, the carrying handle and the telescopic aerial; over it, at the
+// origin, a knot that spins on its own (object 2). The grille texture holds
+// the grille in rows 0-79, the dial scale in rows 80-111 and chrome below.
 void make_radio(std::vector<MeshObject>* objects, MeshPoint* light) {
-  MeshObject cabinet = mesh_box({-40, -76, -18}, {40, -40, 18}, 3, 128);
-  std::vector<MeshPoint> arch;
-  for (int i = 0; i <= 16; ++i) {
-    double a = TAU / 2 * i / 16;
-    arch.push_back({40.0 * std::cos(a), -40.0 + 16.0 * std::sin(a), 0});
-  }
-  MeshObject top = mesh_extrude(arch, 36.0, 128);
-  mesh_append(&cabinet, top);
-  MeshObject panel = mesh_box({-33, -71, -20}, {33, -44, -18}, 4, 128);
-  for (double x : {-22.0, 22.0}) {
-    MeshObject knob = mesh_lathe({{4, 0, 0}, {4, 3, 0}, {3, 4, 0}, {0, 4, 0}}, 10, 128);
-    mesh_warp(&knob, [x](MeshPoint p) { return MeshPoint{p.x + x, p.z - 65.0, -20.0 - p.y}; });
+  const double left = -50, right = 50, bottom = -78, top = -34, front = -16, back = 16;
+  MeshObject cabinet = mesh_box({left, bottom, front}, {right, top, back}, 3, 128);
+  // Feet under the corners.
+  for (double x : {-40.0, 34.0}) mesh_append(&cabinet, mesh_box({x, bottom - 4, -10}, {x + 6, bottom + 1, 10}, 1, 128));
+
+  MeshObject fittings;
+  MeshObject grille = mesh_box({-45, -73, front - 2}, {4, -39, front + 1}, 3, 128);
+  map_front(&grille, -45, 4, -73, -39, 0, 127, 0, 79);
+  mesh_append(&fittings, grille);
+  MeshObject dial = mesh_box({10, -54, front - 2}, {45, -40, front + 1}, 2, 128);
+  map_front(&dial, 10, 45, -54, -40, 0, 127, 80, 111);
+  mesh_append(&fittings, dial);
+  for (double x : {15.0, 27.5, 40.0}) {
+    const double r = x == 27.5 ? 3.5 : 4.5;
+    MeshObject knob = mesh_lathe({{r, 0, 0}, {r, 4.5, 0}, {r - 1, 6, 0}, {0, 6, 0}}, 12, 128);
+    mesh_warp(&knob, [=](MeshPoint p) { return MeshPoint{p.x + x, p.z - 65.0, front + 1 - p.y}; });
     mesh_orient_outward(&knob);
-    mesh_append(&panel, knob);
+    map_front(&knob, x - r, x + r, -65 - r, -65 + r, 0, 127, 113, 126);
+    mesh_append(&fittings, knob);
   }
+  // The handle: a loop whose lower half lies inside the case.
+  MeshObject handle = mesh_tube(
+      [](double t) {
+        double a = TAU * t;
+        return MeshPoint{30.0 * std::cos(a), -43.0 + 18.0 * std::sin(a), 0.0};
+      },
+      [](double) { return 2.2; }, 30, 6, 128);
+  map_front(&handle, -32, 32, -64, -22, 0, 127, 113, 126);
+  mesh_append(&fittings, handle);
+  // The aerial, in two sections, from the back right corner.
+  MeshObject aerial = mesh_rod({40, -38, 9}, {51, -8, 9}, 2.6);
+  mesh_append(&aerial, mesh_rod({50.2, -10.5, 9}, {60, 16, 9}, 1.6));
+  MeshObject tip = mesh_icosphere(1, 2.2, 128);
+  mesh_move(&tip, 60.4, 17, 9);
+  mesh_append(&aerial, tip);
+  map_front(&aerial, 36, 64, -40, 20, 0, 127, 113, 126);
+  mesh_append(&fittings, aerial);
+
   // Spins in every direction about the origin: it stays within 20 units,
-  // clear of the arch 24 units down.
-  MeshObject knot = mesh_torus_knot(2, 3, 12.0, 5.0, 2.8, 96, 6, 128);
-  *objects = {panel, cabinet, knot};
+  // clear of the handle 22 units down.
+  MeshObject knot = mesh_torus_knot(2, 3, 12.0, 5.0, 2.8, 84, 6, 128);
+  *objects = {fittings, cabinet, knot};
   inward(objects);
   *light = {-100, 150, -200};
 }
