@@ -33,9 +33,10 @@ void art_env(Canvas* c, int variant) {
       for (int y = 0; y < c->h; ++y) {
         for (int x = 0; x < c->w; ++x) {
           float r = std::hypot(x + 0.5f - 128, y + 0.5f - 128) / 128.0f;
-          // Lit all over, brightest where the normal faces the viewer.
+          // Ice blue, lit all over, brightest where the normal faces the
+          // viewer: the star stands out of the violet sky by its hue.
           float t = std::pow(std::max(0.0f, 1.0f - r * 0.8f), 0.8f);
-          Colour col = grad(t, {0x140a44, 0x4020a8, 0xa040e0, 0xffa8ff, 0xffffff});
+          Colour col = grad(t, {0x001018, 0x004468, 0x00a4c8, 0x80ffff, 0xffffff});
           float spot = std::pow(std::max(0.0f, 1.0f - std::hypot(x - 100.0f, y - 96.0f) / 40.0f), 2.0f);
           pixel(c, x, y) = mix(col, hex(0xffffff), spot);
         }

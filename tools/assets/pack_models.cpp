@@ -66,23 +66,48 @@ void make_vexil00(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {-120, 160, -200};
 }
 
-// Star: twelve sharp cones on a small geodesic core, tips 40 units out, so
-// that at a distance of 128 it keeps inside the right part of the screen.
+// Star: a five-pointed star with ridged arms, raised in the middle on both
+// faces, tips 45 units out: at a distance of 128 its nearest tip stays on
+// the screen about column 274. Each facet is split into a fan of strips so
+// that the environment map follows the ridges.
 void make_star(std::vector<MeshObject>* objects, MeshPoint* light) {
-  MeshObject star = mesh_icosphere(3, 1.0, 256);
-  const double t = (1.0 + std::sqrt(5.0)) / 2.0, n = std::sqrt(1.0 + t * t);
-  const MeshPoint tips[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-  mesh_warp(&star, [&](MeshPoint p) {
-    double best = -1;
-    for (const MeshPoint& q : tips) best = std::max(best, (p.x * q.x + p.y * q.y + p.z * q.z) / n);
-    // Straight flanks: the radius rises linearly with the angle to the tip,
-    // so each spike is a cone with a point, not a petal.
-    const double reach = 0.50;  // radians from a tip where its cone meets the core
-    double s = std::max(0.0, 1.0 - std::acos(std::min(1.0, best)) / reach);
-    double r = 10.0 + (40.0 - 10.0) * s * s;
-    return MeshPoint{p.x * r, p.y * r, p.z * r};
-  });
+  const double outer = 45.0, inner = 19.0, crest = 15.0;
+  const int strips = 6;
+  MeshObject star;
+  std::vector<MeshPoint> rim;
+  for (int i = 0; i < 10; ++i) {
+    double a = TAU * i / 10 - TAU / 4, r = i % 2 == 0 ? outer : inner;
+    rim.push_back({r * std::cos(a), r * std::sin(a), 0});
+  }
+  for (int side : {-1, 1}) {
+    MeshPoint apex = {0, 0, side * crest};
+    for (int i = 0; i < 10; ++i) {
+      MeshPoint a = rim[i], b = rim[(i + 1) % 10];
+      // A grid of triangles over the facet apex, a, b: rows towards the rim.
+      int base = static_cast<int>(star.vertices.size());
+      for (int r = 0; r <= strips; ++r)
+        for (int k = 0; k <= r; ++k) {
+          double t = static_cast<double>(r) / strips, f = r ? static_cast<double>(k) / r : 0.0;
+          MeshPoint p = {apex.x + t * (a.x + f * (b.x - a.x) - apex.x), apex.y + t * (a.y + f * (b.y - a.y) - apex.y),
+                         apex.z * (1 - t)};
+          star.vertices.push_back({p.x, p.y, p.z, 255.0 * (0.5 + p.x / (2 * outer)) * 0.999, 255.0 * (0.5 + p.y / (2 * outer)) * 0.999});
+        }
+      auto at = [base](int r, int k) { return base + r * (r + 1) / 2 + k; };
+      for (int r = 0; r < strips; ++r)
+        for (int k = 0; k <= r; ++k) {
+          star.faces.push_back({at(r, k), at(r + 1, k), at(r + 1, k + 1)});
+          if (k < r) star.faces.push_back({at(r, k), at(r + 1, k + 1), at(r, k + 1)});
+        }
+    }
+  }
+  // One side of the fans is wound the other way: turn each face out from
+  // the middle plane.
+  for (MeshTri& f : star.faces) {
+    const MeshVertex &a = star.vertices[f.a], &b = star.vertices[f.b], &c = star.vertices[f.c];
+    double nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    double mid = a.z + b.z + c.z;
+    if ((nz > 0) != (mid > 0)) std::swap(f.b, f.c);
+  }
   *objects = {star};
   *light = {0, 0, -100};
 }
