@@ -112,15 +112,16 @@ void make_star(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {0, 0, -100};
 }
 
-// Spike: a four-ribbed spindle twisted one and a half turns, 132 units long
-// and 44 across its ribs, so that it fills the left of the screen.
+// Spike: a four-ribbed spindle twisted one and a half turns, 134 units long
+// and 66 across its ribs: its tips, turned towards the viewer, just reach
+// the left edge of the screen, and its girth fills the left third.
 void make_spike(std::vector<MeshObject>* objects, MeshPoint* light) {
   std::vector<MeshPoint> profile;
   const int rows = 28;
-  const double half = 66.0;
+  const double half = 67.0;
   for (int i = 0; i <= rows; ++i) {
     double y = -half + 2 * half * i / rows;
-    double r = (i == 0 || i == rows) ? 0.0 : 22.0 * std::pow(1.0 - (y / half) * (y / half), 0.6);
+    double r = (i == 0 || i == rows) ? 0.0 : 33.0 * std::pow(1.0 - (y / half) * (y / half), 0.6);
     profile.push_back({r, y, 0});
   }
   MeshObject spike = mesh_lathe(profile, 24, 256);
