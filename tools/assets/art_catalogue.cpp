@@ -180,7 +180,7 @@ const FlickerCap FLICKER_CAPS[] = {
     {"princep.gif", DEEP},  {"princeg.gif", DEEP},  {"brainb.gif", DEEP},
     {"ballback.gif", DEEP}, {"tunnelp.gif", DEEP},  {"balltxt.gif", DEEP},  {"radiobk.gif", DEEP},
     {"radiog.gif", DEEP},   {"radiow.gif", DEEP},   {"radioenv.gif", DEEP}, {"plane.gif", DEEP},
-    {"lirabel.gif", DEEP},  {"dual.gif", DEEP},     {"bits.gif", DEEP},     {"bittun.gif", DEEP},
+    {"dual.gif", DEEP},     {"bits.gif", DEEP},     {"bittun.gif", DEEP},
     {"bittxt.gif", DEEP},   {"faderot.gif", DEEP},  {"fadetrn.gif", DEEP},
     // Sprites and the maps of small subjects: their type and highlights
     // keep more light, but not a whole patch of white.
