@@ -11,12 +11,12 @@ namespace vexil::tools {
 void art_radio_backdrop(Canvas* c, int) {
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
-      Colour col = grad(0.1f + 0.12f * (1 - y / 200.0f), {0x020304, 0x283038, 0x707c88});
+      Colour col = grad(0.3f + 0.25f * (1 - y / 200.0f), {0x020304, 0x283038, 0x707c88});
       // Speaker grille dots.
       float gx = frac(x / 6.0f) - 0.5f, gy = frac(y / 6.0f) - 0.5f;
       if (x < 256 && y < 160 && std::hypot(gx, gy) < 0.28f) col = hex(0x020304);
       float glow = std::exp(-std::hypot(x - 128.0f, y - 84.0f) / 70.0f);
-      col = mix(col, hex(0x00804a), 0.35f * glow);
+      col = mix(col, hex(0x00804a), 0.5f * glow);
       if (x >= 256) col = grad(0.06f + 0.04f * std::sin(x * 0.8f), {0x000000, 0x002010, 0x00804a});
       pixel(c, x, y) = col;
     }

@@ -43,7 +43,7 @@ void art_env(Canvas* c, int variant) {
       }
       return;
     case ENV_SPIKE:
-      s = {{0xffa830, 0xc05000, 0x3a1000, 0x200800}, {0x8890a8, 0x303848, 0x101420}, 0x806040, 0xffffff, 24, -0.3f, -0.4f, 0, 0};
+      s = {{0xffc840, 0xc07800, 0x3a2000, 0x201000}, {0x8890a8, 0x303848, 0x101420}, 0x806040, 0xffffff, 24, -0.3f, -0.4f, 0, 0};
       break;
     case ENV_PRINCE:
       s = {{0xffe0ff, 0xc070e0, 0x602080}, {0xf0c040, 0x906010, 0x302000}, 0xa08040, 0xffffff, 20, -0.3f, -0.5f, 0, 0};
