@@ -423,11 +423,14 @@ FlightFrame flight_prince(double t) {
   return {{d * std::sin(a), 40.0 + 40.0 * std::sin(a + 1.0), -d * std::cos(a)}, {0, -6, 0}};
 }
 
+// The radio's front (grille, dial, knobs) looks down -z: the camera swings
+// to and fro before it, 43 degrees each way, a little above the case, and
+// never goes round to the back.
 FlightFrame flight_radio(double t) {
-  double a = TAU * t;
-  double d = 430.0 + 40.0 * std::sin(2 * a);
-  return {{d * std::sin(a), 10.0 + 50.0 * std::sin(3 * a), -d * std::cos(a)},
-          {10.0 * std::sin(a), -30.0 + 6.0 * std::sin(2 * a), 0}};
+  double a = 0.75 * std::sin(TAU * t);
+  double d = 480.0 + 30.0 * std::sin(2 * TAU * t);
+  return {{d * std::sin(a), -22.0 + 26.0 * std::sin(2 * TAU * t + 1.0), -d * std::cos(a)},
+          {8.0 * std::sin(a), -46.0 + 4.0 * std::sin(3 * TAU * t), 0}};
 }
 
 FlightFrame flight_house(double t) {
