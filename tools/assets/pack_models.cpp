@@ -151,35 +151,47 @@ void make_prince(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {-150, 200, -250};
 }
 
-// Brain: two folded hemispheres and the cerebellum, 44 units front to back;
-// the scene scales it by up to 3.8 and turns it about the vertical axis.
+// Brain: two folded hemispheres split by a deep fissure, the cerebellum
+// under their back and the stem below it; 68 units front to back and 49
+// across, as large as turning about the vertical axis at the scene's largest
+// scale (3.8, seen from 256) leaves on the page. The loader's normals point
+// from the origin, so the folds show in the outline as lobes and creases.
 void make_brain(std::vector<MeshObject>* objects, MeshPoint* light) {
   objects->clear();
   std::vector<MeshPoint> circle;
-  for (int i = 0; i <= 14; ++i) {
-    double a = TAU / 2 * i / 14;
+  for (int i = 0; i <= 15; ++i) {
+    double a = TAU / 2 * i / 15;
     circle.push_back({std::sin(a), -std::cos(a), 0});
   }
   for (int side : {-1, 1}) {
-    MeshObject half = mesh_lathe(circle, 28, 256);
+    MeshObject half = mesh_lathe(circle, 30, 256);
     mesh_warp(&half, [side](MeshPoint p) {
       // Ridged folds: the creases run where the noise crosses zero.
-      double fold = 1.0 - 2.0 * std::fabs(smooth_noise(p, 5.0) / 1.5);
-      double bump = 1.0 + 0.07 * fold + 0.03 * smooth_noise(p, 13.0);
-      double x = p.x * 9.2 * bump, y = p.y * 12.8 * bump, z = p.z * 22.0 * bump;
-      if (y < -8.0) y = -8.0 + (y + 8.0) * 0.45;                      // flatter underside
-      if (x * side < -7.0) x = side * -7.0 + (x + side * 7.0) * 0.3;  // flat face at the fissure
-      return MeshPoint{x + side * 9.5, y + 2.0, z};
+      double fold = 1.0 - 2.0 * std::fabs(smooth_noise(p, 4.0) / 1.5);
+      double bump = 1.0 + 0.08 * fold + 0.025 * smooth_noise(p, 11.0);
+      double x = p.x * 12.0 * bump, y = p.y * 17.0 * bump, z = p.z * 33.0 * bump;
+      if (y < -9.0) y = -9.0 + (y + 9.0) * 0.5;                        // flatter underside
+      if (x * side < -9.0) x = side * -9.0 + (x + side * 9.0) * 0.3;   // flat face at the fissure
+      if (z < -20.0) y -= 0.12 * (z + 20.0);                           // the frontal lobe dips
+      return MeshPoint{x + side * 12.5, y + 3.0, z};
     });
     objects->push_back(half);
   }
+  // Cerebellum: a ridged bulb under the back of the hemispheres.
   MeshObject small = mesh_icosphere(2, 1.0, 256);
   mesh_warp(&small, [](MeshPoint p) {
-    double bump = 1.0 + 0.05 * smooth_noise(p, 9.0);
-    return MeshPoint{p.x * 12.0 * bump, p.y * 5.5 * bump - 7.5, p.z * 7.5 * bump + 14.0};
+    double bump = 1.0 + 0.06 * std::sin(14.0 * p.y + 2.0 * p.x);
+    return MeshPoint{p.x * 15.0 * bump, p.y * 6.5 * bump - 10.0, p.z * 9.0 * bump + 21.0};
   });
+  // The stem: a tapering column down from under the middle.
+  MeshObject stem = mesh_lathe({{0, -22.0, 0}, {4.0, -21.5, 0}, {4.5, -15.0, 0}, {6.0, -9.0, 0}, {0, -7.0, 0}}, 10, 256);
+  mesh_move(&stem, 0, 0, 10.0);
+  mesh_append(&small, stem);
   objects->push_back(small);
-  for (MeshObject& o : *objects) y_down(&o);
+  for (MeshObject& o : *objects) {
+    mesh_warp(&o, [](MeshPoint p) { return MeshPoint{p.x * 0.95, p.y * 0.95, p.z * 0.95}; });
+    y_down(&o);
+  }
   *light = {-100, -120, -200};
 }
 
@@ -411,11 +423,14 @@ FlightFrame flight_prince(double t) {
   return {{d * std::sin(a), 40.0 + 40.0 * std::sin(a + 1.0), -d * std::cos(a)}, {0, -6, 0}};
 }
 
+// The radio's front (grille, dial, knobs) looks down -z: the camera swings
+// to and fro before it, 43 degrees each way, a little above the case, and
+// never goes round to the back.
 FlightFrame flight_radio(double t) {
-  double a = TAU * t;
-  double d = 430.0 + 40.0 * std::sin(2 * a);
-  return {{d * std::sin(a), 10.0 + 50.0 * std::sin(3 * a), -d * std::cos(a)},
-          {10.0 * std::sin(a), -30.0 + 6.0 * std::sin(2 * a), 0}};
+  double a = 0.75 * std::sin(TAU * t);
+  double d = 480.0 + 30.0 * std::sin(2 * TAU * t);
+  return {{d * std::sin(a), -22.0 + 26.0 * std::sin(2 * TAU * t + 1.0), -d * std::cos(a)},
+          {8.0 * std::sin(a), -46.0 + 4.0 * std::sin(3 * TAU * t), 0}};
 }
 
 FlightFrame flight_house(double t) {

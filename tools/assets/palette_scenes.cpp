@@ -58,7 +58,7 @@ void make_palette(PaletteId id, uint8_t* p) {
       palette_ramp(p, 192, 64, {0x000000, 0x001040, 0x1050a0, 0x60b0ff, 0xe0f8ff});
       break;
     case PAL_BRAIN:
-      palette_ramp(p, 1, 126, {0x380a24, 0x801850, 0xd04890, 0xffa0d0, 0xfff0f8});
+      palette_ramp(p, 1, 126, {0x3c0c24, 0x742048, 0xa84070, 0xc86890, 0xe090b0});
       palette_ramp(p, 127, 65, {0x000008, 0x002050, 0x0070b0, 0x40d0ff, 0xe0ffff});
       palette_ramp(p, 192, 64, {0x000000, 0x503000, 0xd09020, 0xffe080, 0xffffff});
       break;
