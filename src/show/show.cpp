@@ -20,6 +20,7 @@
 #include "scenes/scenes.h"
 #include "show/options.h"
 #include "show/preload.h"
+#include "show/scene_title.h"
 
 namespace vexil {
 
@@ -101,6 +102,7 @@ void play_scenes(int first, int last) {
     // from N on the show is seen, heard and recorded.
     if (scene >= g_first_live_scene) platform_set_fast_forward(false);
     current_scene = scene;
+    show_scene_title(scene);
     SCENE_SEQUENCE[scene - 1]();
   }
 }
