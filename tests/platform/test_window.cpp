@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,9 +241,10 @@ void check_screenshot(const uint8_t* page, const uint8_t* dac) {
 // Starts `body` in a child, in a fresh data folder holding the test song,
 // its stdout into a pipe whose read end goes to *out_fd; the child's pid, or
 // -1 when it cannot start.
-pid_t fork_window_child(const char* tag, void (*body)(int, const std::string&), int* out_fd) {
+pid_t fork_window_child(const char* tag, void (*body)(int, const std::string&), int* out_fd,
+                        const std::string& song = testdata_dir() + "/xm/test_test.xm") {
   std::string data = make_temp_dir(tag);
-  fs::copy_file(testdata_dir() + "/xm/test_test.xm", data + "/groove.xm");
+  fs::copy_file(song, data + "/groove.xm");
   int pipe_fd[2];
   if (pipe(pipe_fd) != 0) return -1;
   std::fflush(stdout);
@@ -390,6 +393,80 @@ TEST_F(PlatformWindow, AMessageIsDrawnOverThePresentedPictureOnlyAndFades) {
   // Below the box the picture is as it was.
   EXPECT_EQ(pixel(with, 100, 200), red);
   EXPECT_EQ(pixel(with, 3 * g.w / 4, 200), (std::vector<int>{0, 0, 162}));
+}
+
+TEST_F(PlatformWindow, MutePauseAndVolumeActOnWhatTheDevicePlays) {
+  // The show's own song: loud enough from its start for the bound of 20 %.
+  if (!fs::exists(pack_dir() + "/groove.xm")) GTEST_SKIP() << "no data pack yet";
+  // SDL's disk driver writes what the device plays to a file, in real time.
+  std::string dir = make_temp_dir("window-volume");
+  const std::string played = dir + "/played.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+  int child_out = -1;
+  pid_t child = fork_window_child("window-volume-data", window_child, &child_out, pack_dir() + "/groove.xm");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_GT(child, 0);
+  std::string out;
+  bool ready = read_child_until(child_out, &out, "ready", 20);
+  std::string id = find_window(display.name);
+  if (!ready || id.empty()) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    FAIL() << "no window; output: " << out;
+  }
+  auto size = [&] { return static_cast<size_t>(fs::file_size(played)); };
+  // Each step: keys, a moment for the device's buffer to turn over, then
+  // 0.4 s of what it plays.
+  struct Step {
+    const char* keys;  // null: none
+    int peak_below;    // every sample's size is less than this; 1: silence
+    size_t from = 0, to = 0;
+  };
+  // 20 % is 0.04 of the amplitude (squared): nothing above 1310.
+  Step steps[] = {{nullptr, 32769},
+                  {"m", 1},
+                  {"m", 32769},
+                  {"minus minus minus minus minus minus minus minus", 1311},
+                  {"minus minus", 1},
+                  {"plus plus plus plus plus plus plus plus plus plus", 32769},
+                  {"space", 1},
+                  {"space", 32769}};
+  for (Step& step : steps) {
+    if (step.keys != nullptr) press_key(display.name, id, step.keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    step.from = size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    step.to = size();
+  }
+  press_escape(display.name, id);
+  read_child_until(child_out, &out, "aborted by user\r\n", 5);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(child_out);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  std::ifstream in(played, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys != nullptr ? step.keys : "at first");
+    ASSERT_LE(step.to, bytes.size());
+    // 0.4 s of 44100 Hz stereo 16-bit, give or take a loaded machine.
+    ASSERT_GT(step.to - step.from, 44100u * 4 / 10);
+    size_t loud = 0;
+    int peak = 0;
+    for (size_t at = step.from & ~static_cast<size_t>(1); at + 1 < step.to; at += 2) {
+      int sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+      loud += sample != 0;
+      peak = std::max(peak, std::abs(sample));
+    }
+    EXPECT_LT(peak, step.peak_below);
+    if (step.peak_below > 1) EXPECT_GT(loud, (step.to - step.from) / 8);
+    // The bound of 20 % says something only if the full volume goes well past it.
+    if (step.peak_below > 1311) EXPECT_GT(peak, 1310 * 3);
+  }
 }
 
 TEST_F(PlatformWindow, APauseHoldsTheTickTheSongAndThePictureAndResumesWithoutABurst) {
