@@ -259,6 +259,28 @@ pid_t fork_window_child(const char* tag, void (*body)(int, const std::string&), 
   return child;
 }
 
+// The child's window, once the child has written `text` (within 20 s);
+// empty, with the child killed, when either does not come.
+std::string child_window(const std::string& display, pid_t child, int fd, std::string* out, const char* text) {
+  bool ready = read_child_until(fd, out, text, 20);
+  std::string id = find_window(display);
+  if (ready && !id.empty()) return id;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return std::string();
+}
+
+// Esc in the child's window: its exit code once it has written the abort
+// lines, -1 when it did not end by itself.
+int end_child_with_esc(const std::string& display, const std::string& id, pid_t child, int fd, std::string* out) {
+  press_escape(display, id);
+  read_child_until(fd, out, "aborted by user\r\n", 5);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(fd);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class PlatformWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -337,13 +359,8 @@ TEST_F(PlatformWindow, AMessageIsDrawnOverThePresentedPictureOnlyAndFades) {
   pid_t child = fork_window_child("window-message", message_child, &child_out);
   ASSERT_GT(child, 0);
   std::string out;
-  bool ready = read_child_until(child_out, &out, "message\n", 20);
-  std::string id = find_window(display.name);
-  if (!ready || id.empty()) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    FAIL() << "no window; output: " << out;
-  }
+  std::string id = child_window(display.name, child, child_out, &out, "message\n");
+  ASSERT_FALSE(id.empty()) << "no window; output: " << out;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Geometry g = window_geometry(display.name, id);
   std::vector<uint8_t> with = grab_screen(display.name);
@@ -353,13 +370,7 @@ TEST_F(PlatformWindow, AMessageIsDrawnOverThePresentedPictureOnlyAndFades) {
   // Two seconds held and half a second of fading from its first drawing.
   std::this_thread::sleep_for(std::chrono::milliseconds(2700));
   std::vector<uint8_t> without = grab_screen(display.name);
-  press_escape(display.name, id);
-  read_child_until(child_out, &out, "aborted by user\r\n", 5);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(child_out);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(end_child_with_esc(display.name, id, child, child_out, &out), 0) << out;
 
   ASSERT_TRUE(shot) << out;
   int same = -1, frames = -1, changed = -1;
@@ -409,13 +420,8 @@ TEST_F(PlatformWindow, MutePauseAndVolumeActOnWhatTheDevicePlays) {
   unsetenv("SDL_DISKAUDIOFILE");
   ASSERT_GT(child, 0);
   std::string out;
-  bool ready = read_child_until(child_out, &out, "ready", 20);
-  std::string id = find_window(display.name);
-  if (!ready || id.empty()) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    FAIL() << "no window; output: " << out;
-  }
+  std::string id = child_window(display.name, child, child_out, &out, "ready");
+  ASSERT_FALSE(id.empty()) << "no window; output: " << out;
   auto size = [&] { return static_cast<size_t>(fs::file_size(played)); };
   // Each step: keys, a moment for the device's buffer to turn over, then
   // 0.4 s of what it plays.
@@ -440,13 +446,7 @@ TEST_F(PlatformWindow, MutePauseAndVolumeActOnWhatTheDevicePlays) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     step.to = size();
   }
-  press_escape(display.name, id);
-  read_child_until(child_out, &out, "aborted by user\r\n", 5);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(child_out);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(end_child_with_esc(display.name, id, child, child_out, &out), 0) << out;
 
   std::ifstream in(played, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
