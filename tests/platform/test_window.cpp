@@ -463,9 +463,13 @@ TEST_F(PlatformWindow, MutePauseAndVolumeActOnWhatTheDevicePlays) {
       peak = std::max(peak, std::abs(sample));
     }
     EXPECT_LT(peak, step.peak_below);
-    if (step.peak_below > 1) EXPECT_GT(loud, (step.to - step.from) / 8);
+    if (step.peak_below > 1) {
+      EXPECT_GT(loud, (step.to - step.from) / 8);
+    }
     // The bound of 20 % says something only if the full volume goes well past it.
-    if (step.peak_below > 1311) EXPECT_GT(peak, 1310 * 3);
+    if (step.peak_below > 1311) {
+      EXPECT_GT(peak, 1310 * 3);
+    }
   }
 }
 
@@ -480,7 +484,7 @@ TEST_F(PlatformWindow, APauseHoldsTheTickTheSongAndThePictureAndResumesWithoutAB
     int hold_ms;
     size_t at_pause = 0, after_pause = 0, after_resume = 0;
     double resumed_for = 0;
-    std::vector<uint8_t> early, late;  // the window's pixels, early and late in the pause
+    std::vector<uint8_t> early = {}, late = {};  // the window's pixels, early and late in the pause
   };
   Pause pauses[] = {{2000}, {500}};
   bool done = false;
