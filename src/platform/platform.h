@@ -95,6 +95,10 @@ void platform_set_observers(const PlatformObservers* observers);
 // where it stands.
 void platform_set_fast_forward(bool on);
 
+// "SDL 2.26.5, libopenmpt 0.6.9": the libraries as loaded at run time, not
+// the headers the program was built with.
+const char* platform_library_versions();
+
 // Ends the program with `code`.
 [[noreturn]] void platform_exit(int code);
 

@@ -62,6 +62,9 @@ void screen_set_icon(const uint32_t*, int) {}
 // So is its title.
 void screen_set_title(const char*) {}
 
+// The page's player is the browser's own build of libopenmpt, with no SDL.
+const char* platform_library_versions() { return "in the browser (chiptune3, libopenmpt)"; }
+
 namespace platform {
 
 // In a page the window is the canvas: the real clock, the page's audio.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +56,25 @@ void toggle_fullscreen() {
   redraw();
 }
 
+// Without a display SDL goes on to its offscreen or dummy driver, and the
+// window would play where nobody sees it. Asked for by SDL_VIDEODRIVER (a
+// test, a script) it is what they chose.
+bool no_display_to_show_on() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && asked[0] != '\0') return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool unset = (x == nullptr || x[0] == '\0') && (wayland == nullptr || wayland[0] == '\0');
+  std::fprintf(stderr,
+               "vexil: no display to open the window on (%s, and SDL would fall back to its invisible \"%s\" "
+               "driver): run with -headless to play without a window, or -record OUT to make a video\n",
+               unset ? "DISPLAY and WAYLAND_DISPLAY are not set" : "none of DISPLAY or WAYLAND_DISPLAY could be opened",
+               driver);
+  return true;
+}
+
 void destroy_window() {
   platform::overlay_destroy();
   if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
@@ -76,6 +96,10 @@ bool screen_open(bool fullscreen) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the 70 Hz tick paces the show, not a 60 Hz display
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "vexil: cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  if (no_display_to_show_on()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   uint32_t flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

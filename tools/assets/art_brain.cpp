@@ -12,7 +12,7 @@ void art_brain_backdrop(Canvas* c, int) {
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
       float r = std::hypot(x - 160.0f, (y - 100.0f) * 1.3f) / 190.0f;
-      pixel(c, x, y) = grad(0.35f * (1 - r), {0x000008, 0x002050, 0x0070b0});
+      pixel(c, x, y) = grad(0.2f + 0.5f * (1 - r), {0x000008, 0x002050, 0x0070b0, 0x40d0ff});
     }
   }
   Rng rng{2026};

@@ -33,16 +33,17 @@ void art_env(Canvas* c, int variant) {
       for (int y = 0; y < c->h; ++y) {
         for (int x = 0; x < c->w; ++x) {
           float r = std::hypot(x + 0.5f - 128, y + 0.5f - 128) / 128.0f;
-          // Lit all over, brightest where the normal faces the viewer.
+          // Ice blue, lit all over, brightest where the normal faces the
+          // viewer: the star stands out of the violet sky by its hue.
           float t = std::pow(std::max(0.0f, 1.0f - r * 0.8f), 0.8f);
-          Colour col = grad(t, {0x140a44, 0x4020a8, 0xa040e0, 0xffa8ff, 0xffffff});
+          Colour col = grad(t, {0x001018, 0x004468, 0x00a4c8, 0x80ffff, 0xffffff});
           float spot = std::pow(std::max(0.0f, 1.0f - std::hypot(x - 100.0f, y - 96.0f) / 40.0f), 2.0f);
           pixel(c, x, y) = mix(col, hex(0xffffff), spot);
         }
       }
       return;
     case ENV_SPIKE:
-      s = {{0xffa830, 0xc05000, 0x3a1000, 0x200800}, {0x8890a8, 0x303848, 0x101420}, 0x806040, 0xffffff, 24, -0.3f, -0.4f, 0, 0};
+      s = {{0xffc840, 0xc07800, 0x3a2000, 0x201000}, {0x8890a8, 0x303848, 0x101420}, 0x806040, 0xffffff, 24, -0.3f, -0.4f, 0, 0};
       break;
     case ENV_PRINCE:
       s = {{0xffe0ff, 0xc070e0, 0x602080}, {0xf0c040, 0x906010, 0x302000}, 0xa08040, 0xffffff, 20, -0.3f, -0.5f, 0, 0};
