@@ -55,6 +55,7 @@ void on_screenshot(const uint8_t* page, const uint8_t* dac) {
     std::fprintf(stderr, "vexil: cannot write a screenshot in the current directory\n");
   else
     std::fprintf(stderr, "vexil: screenshot %s\n", path.c_str() + 2);
+  screen_message(path.empty() ? "screenshot failed" : ("screenshot: " + path.substr(2)).c_str());
 }
 
 // Every way out: the encoder finishes the file before the process ends.

@@ -36,6 +36,21 @@ void screen_close();
 // window opened next, or by the open one at once. Null clears it.
 void screen_set_icon(const uint32_t* argb, int size);
 
+// The window's title (UTF-8), also for a window opened later.
+void screen_set_title(const char* title);
+// A line of text (UTF-8) shown over the window's picture for two seconds,
+// then fading; a newer one replaces it. Only the presented picture has it:
+// never vga_memory, the observers' frames, a screenshot or a recording.
+void screen_message(const char* text);
+
+// The window's keys, as --help and F1 list them.
+struct WindowKeyRow {
+  const char* keys;
+  const char* does;
+};
+constexpr int WINDOW_KEY_COUNT = 7;
+extern const WindowKeyRow WINDOW_KEYS[WINDOW_KEY_COUNT];
+
 // While hooked, the Esc make code sets esc_pressed; no key reaches the terminal.
 void keyboard_hook(bool on);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/dac.h"
@@ -12,6 +13,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/test_backend.h"
+#include "platform/window_overlay.h"
 
 namespace vexil {
 
@@ -28,6 +30,7 @@ uint8_t g_shown_page[PAGE_BYTES];  // what the window shows, for F12
 uint8_t g_shown_dac[PALETTE_BYTES];
 std::vector<uint32_t> g_icon;  // size x size, 0xAARRGGBB
 int g_icon_size = 0;
+std::string g_title = "vexil";
 
 void apply_icon() {
   if (g_window == nullptr || g_icon_size == 0) return;
@@ -42,12 +45,14 @@ void redraw() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
   SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+  platform::overlay_draw(g_renderer);
   SDL_RenderPresent(g_renderer);
 }
 
 void toggle_fullscreen() {
   uint32_t flags = SDL_GetWindowFlags(g_window);
   SDL_SetWindowFullscreen(g_window, (flags & SDL_WINDOW_FULLSCREEN) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  screen_message((flags & SDL_WINDOW_FULLSCREEN) ? "window" : "fullscreen");
   redraw();
 }
 
@@ -71,6 +76,7 @@ bool no_display_to_show_on() {
 }
 
 void destroy_window() {
+  platform::overlay_destroy();
   if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
   if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
   if (g_window != nullptr) SDL_DestroyWindow(g_window);
@@ -97,7 +103,7 @@ bool screen_open(bool fullscreen) {
     return false;
   }
   uint32_t flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  g_window = SDL_CreateWindow("vexil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_W,
+  g_window = SDL_CreateWindow(g_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_W,
                               WINDOW_H, flags);
   if (g_window != nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (g_window != nullptr && g_renderer == nullptr)
@@ -107,6 +113,7 @@ bool screen_open(bool fullscreen) {
     SDL_RenderSetLogicalSize(g_renderer, 320, 240);
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   SCREEN_W, SCREEN_H);
+    if (g_texture != nullptr) platform::overlay_create(g_renderer);
   }
   if (g_texture == nullptr) {
     std::fprintf(stderr, "vexil: cannot open a window: %s\n", SDL_GetError());
@@ -147,6 +154,11 @@ void screen_set_icon(const uint32_t* argb, int size) {
   g_icon.assign(argb, argb + static_cast<size_t>(size) * size);
   g_icon_size = size;
   apply_icon();
+}
+
+void screen_set_title(const char* title) {
+  g_title = title != nullptr ? title : "";
+  if (g_window != nullptr && !platform::display_lost()) SDL_SetWindowTitle(g_window, g_title.c_str());
 }
 
 bool test_window_is_fullscreen() {
@@ -192,6 +204,7 @@ void screen_pump_events() {
           toggle_fullscreen();
         if (event.key.keysym.scancode == SDL_SCANCODE_F12 && event.key.repeat == 0)
           take_screenshot(g_shown_page, g_shown_dac);
+        if (viewer_key(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0)) redraw();
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop();  // the close button
@@ -203,6 +216,7 @@ void screen_pump_events() {
         break;
     }
   }
+  if (overlay_wants_redraw()) redraw();
 }
 
 void screen_shutdown() {

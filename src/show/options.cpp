@@ -231,8 +231,10 @@ void print_help() {
     for (const OptionRow& row : OPTIONS)
       if (row.port && row.help != nullptr) console_printf("%s", row.help);
     console_printf("\r\n> an option's value also goes after \"=\": -scene=7, --record=show.mp4\r\n");
-    console_printf("\r\n> keys: Esc ends the show, Alt+Enter toggles fullscreen,\r\n"
-                   "  F12 writes a screenshot (vexil-NNNN.png) into the current directory\r\n");
+    // The rows the window's F1 list shows.
+    console_printf("\r\n> keys in the window:\r\n");
+    for (const WindowKeyRow& row : WINDOW_KEYS) console_printf(" . %-11s: %s\r\n", row.keys, row.does);
+    console_printf("  Screenshots go into the current directory.\r\n");
     console_printf("\r\n> photosensitivity: the show flashes, as the original did, faster than\r\n"
                    "  three times a second over much of the screen. -safe holds the colours\r\n"
                    "  back wherever a change would flash more often.\r\n");

@@ -21,6 +21,7 @@
 #include "show/options.h"
 #include "show/preload.h"
 #include "show/scene_list.h"
+#include "show/scene_title.h"
 
 namespace vexil {
 
@@ -109,6 +110,7 @@ void play_scenes(int first, int last) {
     if (scene >= g_first_live_scene) platform_set_fast_forward(false);
     current_scene = scene;
     mark_scene_start(scene);
+    show_scene_title(scene);
     SCENE_SEQUENCE[scene - 1]();
   }
 }
