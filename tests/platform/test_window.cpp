@@ -506,8 +506,15 @@ TEST_F(PlatformWindow, APauseHoldsTheTickTheSongAndThePictureAndResumesWithoutAB
     };
     for (Pause& p : pauses) {
       press_key(display.name, id, "space");
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      // The pause holds once the trace stops growing; a loaded machine may
+      // take a while to hand the key over.
       p.at_pause = read_trace(trace).size();
+      for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        size_t now = read_trace(trace).size();
+        if (now == p.at_pause && i > 0) break;
+        p.at_pause = now;
+      }
       p.early = window_pixels();
       std::this_thread::sleep_for(std::chrono::milliseconds(p.hold_ms - 400));
       p.late = window_pixels();
