@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+struct SDL_Renderer;
+struct SDL_Texture;
+
 namespace vexil::platform {
 
 // One backend, as a row: what it has and what it does where the backends
@@ -55,7 +58,8 @@ void screen_present(const uint8_t* page, const uint8_t* dac);
 void screen_pump_events();
 void screen_shutdown();
 // F12: hands the page and DAC shown to the screenshot observer.
-void take_screenshot(const uint8_t* page, const uint8_t* dac);
+// Returns the name of the file written (for a message), or null.
+const char* take_screenshot(const uint8_t* page, const uint8_t* dac);
 
 // The X display connection: a broken one ends the program through the Esc
 // path's end (terminal, audio device, trace) with EXIT_DISPLAY_LOST, and no
@@ -78,5 +82,11 @@ void sound_device_removed(uint32_t device);
 // Test backend.
 bool test_timeline_active();
 bool test_devices_refused();
+
+// The window's page texture onto the renderer's whole logical area, as
+// screen_set_scale chose (window_scale.cpp); window_scale_forget drops the
+// texture it keeps, before its renderer goes.
+void window_copy_page(SDL_Renderer* renderer, SDL_Texture* page);
+void window_scale_forget();
 
 }  // namespace vexil::platform

@@ -36,6 +36,15 @@ void screen_close();
 // window opened next, or by the open one at once. Null clears it.
 void screen_set_icon(const uint32_t* argb, int size);
 
+// How the page is enlarged, in the window and in recordings: SCALE_SHARP
+// by whole pixels, then linearly down to the size shown, so that all page
+// pixels are the same size give or take one blended edge; SCALE_NEAREST
+// straight to the size shown, each pixel one or two rows and columns wider
+// than its neighbours where the size is not a whole multiple.
+enum PictureScale { SCALE_SHARP = 0, SCALE_NEAREST = 1 };
+// The window's scaling, from the next picture on (SCALE_SHARP at start).
+void screen_set_scale(int scale);
+
 // While hooked, the Esc make code sets esc_pressed; no key reaches the terminal.
 void keyboard_hook(bool on);
 
@@ -62,8 +71,9 @@ struct PlatformObservers {
   // about to be shown, it returns the DAC the window presents instead. The
   // tick observer still gets the show's own DAC.
   const uint8_t* (*present)(const uint8_t* page, const uint8_t* dac);
-  // F12 in the window: the page and DAC the window shows.
-  void (*screenshot)(const uint8_t* page, const uint8_t* dac);
+  // F12 in the window: the page and DAC the window shows. Returns the
+  // name of the file written, kept until the next screenshot, or null.
+  const char* (*screenshot)(const uint8_t* page, const uint8_t* dac);
   // Called once, first, by platform_exit on every way out (closing scene,
   // Esc, signal, fatal error): finishes what the port writes and returns
   // the exit code to use.

@@ -59,6 +59,8 @@ bool test_window_is_fullscreen() { return g_open && js_is_fullscreen() != 0; }
 
 // A page's icon is its own; the canvas has none.
 void screen_set_icon(const uint32_t*, int) {}
+// The canvas is scaled by the browser.
+void screen_set_scale(int) {}
 
 namespace platform {
 

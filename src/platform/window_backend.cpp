@@ -40,7 +40,7 @@ void apply_icon() {
 void redraw() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
-  SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+  platform::window_copy_page(g_renderer, g_texture);
   SDL_RenderPresent(g_renderer);
 }
 
@@ -51,6 +51,7 @@ void toggle_fullscreen() {
 }
 
 void destroy_window() {
+  platform::window_scale_forget();
   if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
   if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
   if (g_window != nullptr) SDL_DestroyWindow(g_window);
