@@ -456,13 +456,18 @@ std::vector<std::string> capture_ffmpeg_args(const char* out, const char* target
   std::string preset = settings.preset.empty() ? std::string(CAPTURE_PRESET) : settings.preset;
   // "-n": the target is never replaced; it is made new in a folder of the
   // run's own. A queue of 64 raw frames is enough to keep the encoder busy:
-  // 1024 held up to 2 GB of frames at 960x720 with no gain in speed.
+  // 1024 held up to 2 GB of frames at 960x720 with no gain in speed. Above
+  // 256 MB of frames the queue is shorter, down to 8 frames at 3840x2880
+  // (33 MB a frame), with no loss of speed either.
+  int64_t frame_bytes = static_cast<int64_t>(settings.width) * settings.height * 3;
+  int64_t queue = frame_bytes > 0 ? (int64_t{256} << 20) / frame_bytes : 64;
+  std::string video_queue = std::to_string(queue > 64 ? 64 : queue < 8 ? 8 : queue);
   // The tick rate as a rational: 1193182 / 17045 frames a second.
   std::vector<std::string> args = {
       "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-n",
       // Raw inputs with their parameters given: no probing, which would wait
       // for seconds of one input while the other is not read.
-      "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0",
+      "-thread_queue_size", video_queue, "-probesize", "32", "-analyzeduration", "0",
       "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
       "-framerate", "1193182/17045", "-i", video_input,
       "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0",

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -260,6 +261,55 @@ TEST(CaptureOut, ProgressSpeedCountsFromTheFirstTickSeen) {
     EXPECT_LT(speed, 2.1) << text;
   }
   music_position.store(0);
+}
+
+}  // namespace
+}  // namespace vexil::testing
+
+namespace vexil::testing {
+namespace {
+
+// The value after `option` in the encoder's command line, or "".
+std::string after(const std::vector<std::string>& args, const std::string& option) {
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == option) return args[i + 1];
+  return "";
+}
+
+// What reaches ffmpeg: never an overwrite, and a frame queue bounded in bytes.
+TEST(CaptureOut, TheEncoderNeverOverwritesAndQueuesBoundedFrames) {
+  struct Case {
+    const char* out;
+    int width, height;
+    bool lossless, chroma444;
+    const char* codec;
+    const char* pix_fmt;
+    const char* queue;
+  } cases[] = {
+      {"a.mp4", 960, 720, false, false, "libx264", "yuv420p", "64"},
+      {"a.mkv", 1920, 1440, false, true, "libx264", "yuv444p", "32"},
+      {"a.mp4", 3840, 2880, false, false, "libx264", "yuv420p", "8"},
+      {"a.mkv", 320, 200, true, false, "libx264rgb", "rgb24", "64"},
+      {"a.webm", 960, 720, false, false, "libvpx-vp9", "yuv420p", "64"},
+      {"a.webm", 320, 200, true, false, "libvpx-vp9", "gbrp", "64"},
+  };
+  for (const Case& c : cases) {
+    CaptureSettings settings;
+    settings.width = c.width;
+    settings.height = c.height;
+    settings.lossless = c.lossless;
+    settings.chroma444 = c.chroma444;
+    std::vector<std::string> args = capture_ffmpeg_args(c.out, "target", settings, 44100, "pipe:0", "pipe:3");
+    EXPECT_EQ(std::count(args.begin(), args.end(), "-y"), 0) << c.out;
+    EXPECT_EQ(std::count(args.begin(), args.end(), "-n"), 1) << c.out;
+    EXPECT_EQ(args.back(), "target");
+    EXPECT_EQ(after(args, "-c:v"), c.codec) << c.out;
+    EXPECT_EQ(after(args, "-pix_fmt"), "rgb24") << "the raw input";
+    EXPECT_EQ(std::count(args.begin(), args.end(), c.pix_fmt), c.lossless && c.pix_fmt == std::string("rgb24") ? 2 : 1)
+        << c.out << " " << c.pix_fmt;
+    EXPECT_EQ(after(args, "-thread_queue_size"), c.queue) << c.width << "x" << c.height;
+    if (c.lossless) EXPECT_EQ(after(args, "-aspect"), "4:3") << c.out;
+  }
 }
 
 }  // namespace
