@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace vexil {
@@ -15,7 +16,31 @@ namespace {
 const char* const TITLE_LINE = "vexil - a qvRender production (c) 1999";
 const char* const VERSION_TEXT = "party version 1.0 [may14 1999]";
 const char* const CONTACT_LINE = "> http://vexil.example.org";
+
+bool g_held = false;
+std::string g_held_text;
+
+void console_write(const char* bytes, size_t n) {
+  if (g_held) {
+    g_held_text.append(bytes, n);
+    return;
+  }
+  std::fwrite(bytes, 1, n, stdout);
+}
 }  // namespace
+
+void console_hold() {
+  g_held = true;
+  g_held_text.clear();
+}
+
+void console_release(bool write) {
+  g_held = false;
+  if (write) console_write(g_held_text.data(), g_held_text.size());
+  g_held_text.clear();
+  std::fflush(stdout);
+  std::clearerr(stdout);
+}
 
 void console_printf(const char* format, ...) {
   va_list args;
@@ -30,11 +55,11 @@ void console_printf(const char* format, ...) {
     return;
   }
   if (static_cast<size_t>(n) < sizeof small) {
-    std::fwrite(small, 1, static_cast<size_t>(n), stdout);
+    console_write(small, static_cast<size_t>(n));
   } else {
     std::vector<char> big(static_cast<size_t>(n) + 1);
     std::vsnprintf(big.data(), big.size(), format, again);
-    std::fwrite(big.data(), 1, static_cast<size_t>(n), stdout);
+    console_write(big.data(), static_cast<size_t>(n));
   }
   va_end(again);
   // Errors (a closed pipe) are dropped: the show goes on without its console.

@@ -5,6 +5,11 @@ namespace vexil {
 
 // printf to standard output, flushed; write errors are ignored.
 void console_printf(const char* format, ...);
+// While held, console text is kept instead of written: a run that answers
+// with something else (a list) and shows its console only when it fails.
+void console_hold();
+// Ends the hold; with `write`, the kept text goes out now, else it is dropped.
+void console_release(bool write);
 // True when standard output is a terminal (text mode clears it then).
 bool stdout_is_terminal();
 

@@ -9,8 +9,6 @@
 
 namespace vexil {
 
-namespace {
-
 // The reciprocal length is stored as a float before it scales the three
 // coordinates. A corner at the eye itself (all three 0) gets NaN, which the
 // conversion to int makes 0.
@@ -23,6 +21,8 @@ void view_direction(Vertex* v) {
   v->ez = v->depth * k;
 }
 
+namespace {
+
 int32_t screen(float coord, float centre) {
   return vertex_int(static_cast<double>(coord) + centre);
 }
@@ -31,11 +31,8 @@ int32_t map(float e) { return vertex_int(128.0 * e + 127.0); }
 
 }  // namespace
 
-void draw_view_env_face(Vertex* a, Vertex* b, Vertex* c, int sense, float centre_x,
-                        float centre_y, const uint8_t* texture, uint8_t* dest) {
-  view_direction(a);
-  view_direction(b);
-  view_direction(c);
+void draw_view_env_face(const Vertex* a, const Vertex* b, const Vertex* c, int sense,
+                        float centre_x, float centre_y, const uint8_t* texture, uint8_t* dest) {
   if (!faces_viewer(a, b, c, sense)) return;
   fill_tri_textured_z(screen(a->sx, centre_x), screen(a->sy, centre_y), map(a->ex), map(a->ey),
                       screen(b->sx, centre_x), screen(b->sy, centre_y), map(b->ex), map(b->ey),

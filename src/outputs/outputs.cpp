@@ -26,7 +26,6 @@ namespace {
 CaptureSettings g_capture;
 std::string g_record;  // -record OUT, empty when not recording
 std::string g_shotdir;     // -shotdir DIR, else the current folder
-std::string g_shot_names;  // the files of the last screenshot, for a message
 bool g_screenshots = false;  // F12 in a window of the show's own
 bool g_safe = false;         // -safe
 const uint8_t* g_presented = nullptr;  // the DAC -safe last presented
@@ -50,16 +49,17 @@ void on_data_file(const char* path, bool opened) {
 }
 
 // F12: into -shotdir or the current folder, under the first free number.
-const char* on_screenshot(const uint8_t* page, const uint8_t* dac) {
+void on_screenshot(const uint8_t* page, const uint8_t* dac) {
   std::string path = save_screenshot(page, dac, g_shotdir.empty() ? nullptr : g_shotdir.c_str(), g_capture.scale);
   if (path.empty()) {
     std::fprintf(stderr, "vexil: cannot write a screenshot in %s\n",
                  g_shotdir.empty() ? "the current folder" : g_shotdir.c_str());
-    return nullptr;
+    screen_message("screenshot failed");
+    return;
   }
-  g_shot_names = path;
   std::fprintf(stderr, "vexil: screenshot %s and %s\n", path.c_str(), screenshot_small_name(path).c_str());
-  return g_shot_names.c_str();
+  // The window names the large file, without its folder.
+  screen_message(("screenshot: " + path.substr(path.find_last_of('/') + 1)).c_str());
 }
 
 // Every way out: the encoder finishes the file before the process ends.

@@ -36,6 +36,9 @@ bool trace_open(const char* path) {
   if (g_trace == nullptr) return false;
   g_trace_name = path;
   g_trace_failed = false;
+  // Whole lines as they come, for a reader that follows the show (a pipe,
+  // tail -f, a pause that must be seen to add none).
+  setvbuf(g_trace, nullptr, _IOLBF, 0);
   // Once a stop is asked for, a pipe nobody reads no longer holds the way out.
   register_blocking_output(fileno(g_trace));
   return true;

@@ -51,6 +51,15 @@ bool audio_observed();
 // Timer service, used by the sound kit to keep its clock running while it plays.
 void timer_wake();
 void timer_shutdown();
+// While paused the timer calls nothing; on resume its deadlines move on by
+// the length of the pause.
+void timer_set_paused(bool paused);
+
+// The window's own keys (pause, volume, the key list): true when what the
+// overlay shows changed. `sym` and `mod` are SDL's key code and modifiers.
+bool viewer_key(int32_t sym, uint16_t mod, bool repeat);
+bool viewer_paused();
+bool viewer_key_list_shown();
 
 // Window.
 bool screen_is_open();
@@ -58,8 +67,7 @@ void screen_present(const uint8_t* page, const uint8_t* dac);
 void screen_pump_events();
 void screen_shutdown();
 // F12: hands the page and DAC shown to the screenshot observer.
-// Returns the name of the file written (for a message), or null.
-const char* take_screenshot(const uint8_t* page, const uint8_t* dac);
+void take_screenshot(const uint8_t* page, const uint8_t* dac);
 
 // The X display connection: a broken one ends the program through the Esc
 // path's end (terminal, audio device, trace) with EXIT_DISPLAY_LOST, and no
@@ -75,6 +83,10 @@ bool sound_follows_device();               // a playing module rendered by the a
 void sound_update_heard_position();         // sets the words from the audio being heard
 void sound_shutdown();
 void sound_go_live();  // a module rendered on the virtual clock moves to the audio device
+// The device's output: while paused it plays silence and renders nothing,
+// and the heard position stands; `percent` scales what it plays (0: mute).
+void sound_set_paused(bool paused);
+void sound_set_output_volume(int percent);
 // SDL's output device `device` is gone: when it is the one in use, the silent
 // device takes over from the module's current place, on the real clock.
 void sound_device_removed(uint32_t device);

@@ -207,8 +207,8 @@ void deliver_audio(const int16_t* interleaved_stereo, int frames) {
   if (audio_is_heard() && frames > 0) g_observers.audio(interleaved_stereo, frames);
 }
 
-const char* take_screenshot(const uint8_t* page, const uint8_t* dac) {
-  return g_observers.screenshot != nullptr ? g_observers.screenshot(page, dac) : nullptr;
+void take_screenshot(const uint8_t* page, const uint8_t* dac) {
+  if (g_observers.screenshot != nullptr) g_observers.screenshot(page, dac);
 }
 
 }  // namespace platform

@@ -36,6 +36,20 @@ void screen_close();
 // window opened next, or by the open one at once. Null clears it.
 void screen_set_icon(const uint32_t* argb, int size);
 
+// The window's title (UTF-8), also for a window opened later.
+void screen_set_title(const char* title);
+// A line of text (UTF-8) shown over the window's picture for two seconds,
+// then fading; a newer one replaces it. Only the presented picture has it:
+// never vga_memory, the observers' frames, a screenshot or a recording.
+void screen_message(const char* text);
+
+// The window's keys, as --help and F1 list them.
+struct WindowKeyRow {
+  const char* keys;
+  const char* does;
+};
+constexpr int WINDOW_KEY_COUNT = 7;
+extern const WindowKeyRow WINDOW_KEYS[WINDOW_KEY_COUNT];
 // How the page is enlarged, in the window and in recordings: SCALE_SHARP
 // by whole pixels, then linearly down to the size shown, so that all page
 // pixels are the same size give or take one blended edge; SCALE_NEAREST
@@ -71,9 +85,8 @@ struct PlatformObservers {
   // about to be shown, it returns the DAC the window presents instead. The
   // tick observer still gets the show's own DAC.
   const uint8_t* (*present)(const uint8_t* page, const uint8_t* dac);
-  // F12 in the window: the page and DAC the window shows. Returns the
-  // name of the file written, kept until the next screenshot, or null.
-  const char* (*screenshot)(const uint8_t* page, const uint8_t* dac);
+  // F12 in the window: the page and DAC the window shows.
+  void (*screenshot)(const uint8_t* page, const uint8_t* dac);
   // Called once, first, by platform_exit on every way out (closing scene,
   // Esc, signal, fatal error): finishes what the port writes and returns
   // the exit code to use.
@@ -89,6 +102,10 @@ void platform_set_observers(const PlatformObservers* observers);
 // current position before the next tick, and tick_count goes on from
 // where it stands.
 void platform_set_fast_forward(bool on);
+
+// "SDL 2.26.5, libopenmpt 0.6.9": the libraries as loaded at run time, not
+// the headers the program was built with.
+const char* platform_library_versions();
 
 // Ends the program with `code`.
 [[noreturn]] void platform_exit(int code);

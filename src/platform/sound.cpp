@@ -94,6 +94,11 @@ int64_t g_rendered_frames = 0;
 int64_t g_callback_frames = 0;  // frames rendered before the last device callback
 Clock::time_point g_callback_time;
 bool g_callback_seen = false;
+bool g_output_paused = false;  // the window's pause: silence, nothing rendered
+Clock::time_point g_paused_since;
+// The window's volume on what the device plays, 1/65536 steps; the mix
+// itself (and so a recording) is left as it is.
+std::atomic<int32_t> g_output_gain{65536};
 
 int32_t gain_millibel(int amplification) {
   // 200 is the kit's unity gain; libopenmpt leaves its own headroom at 0 mB.
@@ -142,6 +147,11 @@ void audio_callback(void*, Uint8* stream, int len) {
   int frames = len / 4;
   Clock::time_point now = Clock::now();
   std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_output_paused) {
+    // The module stays where it stopped, and so does the heard position.
+    std::memset(stream, 0, static_cast<size_t>(len));
+    return;
+  }
   g_callback_time = now;
   g_callback_frames = g_rendered_frames;
   g_callback_seen = true;
@@ -161,6 +171,9 @@ void audio_callback(void*, Uint8* stream, int len) {
     g_ring_next = (g_ring_next + 1) % RING_SIZE;
     if (g_ring_count < RING_SIZE) ++g_ring_count;
   }
+  const int32_t gain = g_output_gain.load();
+  if (gain != 65536)
+    for (int i = 0; i < frames * 2; ++i) out[i] = static_cast<int16_t>(out[i] * gain / 65536);
 }
 
 bool sdl_audio_up() {
@@ -513,6 +526,27 @@ void sound_go_live() {
   g_on_clock.store(false);
   g_on_device.store(true);
   SDL_PauseAudioDevice(g_sdl_device, 0);
+}
+
+void sound_set_paused(bool paused) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (paused == g_output_paused) return;
+  g_output_paused = paused;
+  if (paused) {
+    g_paused_since = Clock::now();
+    return;
+  }
+  // The frame heard is counted on from the last callback in real time: the
+  // pause is taken off, so the position goes on from where it stood.
+  g_callback_time += Clock::now() - g_paused_since;
+}
+
+void sound_set_output_volume(int percent) {
+  // Squared, so that the steps sound about even: 50 % is a quarter of the
+  // amplitude (-12 dB), 10 % a hundredth (-40 dB).
+  if (percent < 0) percent = 0;
+  if (percent > 100) percent = 100;
+  g_output_gain.store(percent * percent * 65536 / 10000);
 }
 
 void sound_device_removed(uint32_t device) {

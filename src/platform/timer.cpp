@@ -34,6 +34,7 @@ uint64_t g_generation = 0;  // timer interrupts so far (guarded by g_mutex)
 uint64_t g_seen_generation = 0;  // the last one the main flow made a boundary of
 bool g_rebase = false;
 bool g_stop = false;
+bool g_paused = false;
 std::thread* g_thread = nullptr;
 
 int32_t shortest_period_locked() {
@@ -78,11 +79,20 @@ void timer_thread_main() {
   for (int i = 0; i < g_slot_count; ++i) g_slots[i].fresh = false;
   g_rebase = false;
   while (!g_stop) {
+    if (g_paused) {
+      // Every deadline moves on by the pause: no tick is made up after it,
+      // and the part of a period that had passed before it still counts.
+      Clock::time_point held = Clock::now();
+      g_timer_wake.wait(lock, [] { return g_stop || !g_paused; });
+      base += Clock::now() - held;
+      continue;
+    }
     // Deadline n+1 is counted from the start, never from the last wake-up,
     // so late wake-ups do not add up to drift.
     Clock::time_point deadline = base + clocks_to_duration((n + 1) * period);
-    g_timer_wake.wait_until(lock, deadline, [] { return g_stop || g_rebase; });
+    g_timer_wake.wait_until(lock, deadline, [] { return g_stop || g_rebase || g_paused; });
     if (g_stop) break;
+    if (g_paused) continue;
     Clock::time_point now = Clock::now();
     if (now < deadline) {
       if (!g_rebase) continue;  // spurious wake-up
@@ -180,6 +190,22 @@ void timer_remove_callback(TimerCallback callback) {
 }
 
 void platform_idle() {
+  if (platform::viewer_paused()) {
+    // Nothing of the show moves; the window still answers. A tick that came
+    // just before the pause still gets its boundary.
+    platform::screen_pump_events();
+    bool owed = false;
+    {
+      std::lock_guard<std::mutex> lock(g_mutex);
+      owed = g_generation != g_seen_generation;
+      g_seen_generation = g_generation;
+    }
+    if (owed)
+      platform::tick_boundary();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return;
+  }
   if (platform::clock_is_virtual()) {
     // A window fast-forwarded through still answers a few times a second
     // (Esc, the close button).
@@ -212,6 +238,12 @@ void platform_idle() {
 namespace platform {
 
 void timer_wake() { timer_update_thread(); }
+
+void timer_set_paused(bool paused) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_paused = paused;
+  g_timer_wake.notify_all();
+}
 
 void timer_shutdown() {
   {

@@ -59,6 +59,11 @@ bool test_window_is_fullscreen() { return g_open && js_is_fullscreen() != 0; }
 
 // A page's icon is its own; the canvas has none.
 void screen_set_icon(const uint32_t*, int) {}
+// So is its title.
+void screen_set_title(const char*) {}
+
+// The page's player is the browser's own build of libopenmpt, with no SDL.
+const char* platform_library_versions() { return "in the browser (chiptune3, libopenmpt)"; }
 // The canvas is scaled by the browser.
 void screen_set_scale(int) {}
 

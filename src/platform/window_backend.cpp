@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/dac.h"
@@ -11,6 +13,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/test_backend.h"
+#include "platform/window_overlay.h"
 
 namespace vexil {
 
@@ -27,6 +30,7 @@ uint8_t g_shown_page[PAGE_BYTES];  // what the window shows, for F12
 uint8_t g_shown_dac[PALETTE_BYTES];
 std::vector<uint32_t> g_icon;  // size x size, 0xAARRGGBB
 int g_icon_size = 0;
+std::string g_title = "vexil";
 
 void apply_icon() {
   if (g_window == nullptr || g_icon_size == 0) return;
@@ -41,17 +45,39 @@ void redraw() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
   platform::window_copy_page(g_renderer, g_texture);
+  platform::overlay_draw(g_renderer);
   SDL_RenderPresent(g_renderer);
 }
 
 void toggle_fullscreen() {
   uint32_t flags = SDL_GetWindowFlags(g_window);
   SDL_SetWindowFullscreen(g_window, (flags & SDL_WINDOW_FULLSCREEN) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  screen_message((flags & SDL_WINDOW_FULLSCREEN) ? "window" : "fullscreen");
   redraw();
+}
+
+// Without a display SDL goes on to its offscreen or dummy driver, and the
+// window would play where nobody sees it. Asked for by SDL_VIDEODRIVER (a
+// test, a script) it is what they chose.
+bool no_display_to_show_on() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && asked[0] != '\0') return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool unset = (x == nullptr || x[0] == '\0') && (wayland == nullptr || wayland[0] == '\0');
+  std::fprintf(stderr,
+               "vexil: no display to open the window on (%s, and SDL would fall back to its invisible \"%s\" "
+               "driver): run with -headless to play without a window, or -record OUT to make a video\n",
+               unset ? "DISPLAY and WAYLAND_DISPLAY are not set" : "none of DISPLAY or WAYLAND_DISPLAY could be opened",
+               driver);
+  return true;
 }
 
 void destroy_window() {
   platform::window_scale_forget();
+  platform::overlay_destroy();
   if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
   if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
   if (g_window != nullptr) SDL_DestroyWindow(g_window);
@@ -73,8 +99,12 @@ bool screen_open(bool fullscreen) {
     std::fprintf(stderr, "vexil: cannot open a window: %s\n", SDL_GetError());
     return false;
   }
+  if (no_display_to_show_on()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   uint32_t flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  g_window = SDL_CreateWindow("vexil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_W,
+  g_window = SDL_CreateWindow(g_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_W,
                               WINDOW_H, flags);
   if (g_window != nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (g_window != nullptr && g_renderer == nullptr)
@@ -84,6 +114,7 @@ bool screen_open(bool fullscreen) {
     SDL_RenderSetLogicalSize(g_renderer, 320, 240);
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   SCREEN_W, SCREEN_H);
+    if (g_texture != nullptr) platform::overlay_create(g_renderer);
   }
   if (g_texture == nullptr) {
     std::fprintf(stderr, "vexil: cannot open a window: %s\n", SDL_GetError());
@@ -124,6 +155,11 @@ void screen_set_icon(const uint32_t* argb, int size) {
   g_icon.assign(argb, argb + static_cast<size_t>(size) * size);
   g_icon_size = size;
   apply_icon();
+}
+
+void screen_set_title(const char* title) {
+  g_title = title != nullptr ? title : "";
+  if (g_window != nullptr && !platform::display_lost()) SDL_SetWindowTitle(g_window, g_title.c_str());
 }
 
 bool test_window_is_fullscreen() {
@@ -169,6 +205,7 @@ void screen_pump_events() {
           toggle_fullscreen();
         if (event.key.keysym.scancode == SDL_SCANCODE_F12 && event.key.repeat == 0)
           take_screenshot(g_shown_page, g_shown_dac);
+        if (viewer_key(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0)) redraw();
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop();  // the close button
@@ -180,6 +217,7 @@ void screen_pump_events() {
         break;
     }
   }
+  if (overlay_wants_redraw()) redraw();
 }
 
 void screen_shutdown() {

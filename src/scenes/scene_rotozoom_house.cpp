@@ -91,6 +91,9 @@ void draw_house() {
       Vertex* v = &mesh->vertices[n];
       Vec3 p = rotate_zyx(Vec3{v->x, v->y, v->z}, house_a, house_b, house_c);
       project_simple(p, 128.0f, 0.0f, 0.0f, v);
+      // Once a vertex, not once for each face it is a corner of: nothing
+      // changes its position before its faces are drawn.
+      view_direction(v);
     }
     for (int32_t f = 0; f < mesh->face_count; ++f) {
       Vertex* a = &mesh->vertices[mesh->faces[f].i0];

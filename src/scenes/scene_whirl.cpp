@@ -45,6 +45,9 @@ void draw_whirl() {
       Vertex* v = &mesh->vertices[n];
       Vec3 p = rotate_yzx(Vec3{v->x, v->y, v->z}, e, 0.0f, TILT);
       project_simple(p, 256.0f, 0.0f, 0.0f, v);
+      // Once a vertex, not once for each face it is a corner of: nothing
+      // changes its position before its faces are drawn.
+      view_direction(v);
     }
     for (int32_t f = 0; f < mesh->face_count; ++f) {
       Vertex* a = &mesh->vertices[mesh->faces[f].i0];

@@ -1,6 +1,8 @@
 // The command line: one table of switches, the help screen and the version line.
 #include "show/options.h"
 
+#include <cstdio>
+
 #include "vexil_version.h"
 
 #include "common/files.h"
@@ -30,6 +32,8 @@ std::string opt_stop_after_scene;
 std::string opt_read_log;
 int opt_data_given = 0;
 std::string opt_data;
+int opt_list_scenes = 0;
+std::string opt_error;
 
 namespace {
 
@@ -72,69 +76,168 @@ void set_shotdir(const char* dir) { opt_shotdir = dir; }
 void set_scene(const char* number) { opt_scene = number; }
 void set_stop_after_scene(const char* number) { opt_stop_after_scene = number; }
 void set_read_log(const char* file) { opt_read_log = file; }
+void set_list_scenes(const char*) { opt_list_scenes = 1; }
 
 struct OptionRow {
   const char* name;
-  bool takes_value;  // the next argument is the value, never a switch itself
+  const char* value;  // what the value is (OUT, FILE); null for a switch
   void (*apply)(const char* value);
-  bool port;         // the port's own, listed by --help only
-  const char* help;  // the help screen's line; none for the test options
+  bool port;          // the port's own, listed by --help only
+  const char* help;   // the help screen's line; none for the test options
 };
 
 // The five switches in the order they are compared, then the port's own.
 const OptionRow OPTIONS[] = {
-    {"-h", false, set_help, false, " . -h      : this help screen\r\n"},
-    {"-nosound", false, set_nosound, false, " . -nosound: silent mode\r\n"},
-    {"-log", false, set_log, false, " . -log    : generate qvRender initalization log\r\n"},
-    {"-auto", false, set_auto, false, " . -auto   : try autodetecting sound card [default]\r\n"},
-    {"-setup", false, set_setup, false, " . -setup  : manual sound card setup\r\n"},
-    {"--help", false, set_port_help, true, " . --help     : this help screen and the port's options\r\n"},
-    {"--version", false, set_version, true, " . --version  : the port's version\r\n"},
-    {"-data", true, set_data, true, " . -data DIR  : read every data file (and write the log) in DIR\r\n"},
-    {"-fullscreen", false, set_fullscreen, true, " . -fullscreen: start fullscreen\r\n"},
-    {"-headless", false, set_headless, true,
+    {"-h", nullptr, set_help, false, " . -h      : this help screen\r\n"},
+    {"-nosound", nullptr, set_nosound, false, " . -nosound: silent mode\r\n"},
+    {"-log", nullptr, set_log, false, " . -log    : generate qvRender initalization log\r\n"},
+    {"-auto", nullptr, set_auto, false, " . -auto   : try autodetecting sound card [default]\r\n"},
+    {"-setup", nullptr, set_setup, false, " . -setup  : manual sound card setup\r\n"},
+    {"--help", nullptr, set_port_help, true, " . --help     : this help screen and the port's options\r\n"},
+    {"--version", nullptr, set_version, true,
+     " . --version  : one line: the port's version and the SDL and libopenmpt it runs with\r\n"},
+    {"--list-scenes", nullptr, set_list_scenes, true,
+     " . --list-scenes: each scene's number, name, first song position and length\r\n"
+     "                at the pack's song (the show is run unseen to measure them)\r\n"},
+    {"-data", "DIR", set_data, true, " . -data DIR  : read every data file (and write the log) in DIR\r\n"},
+    {"-fullscreen", nullptr, set_fullscreen, true, " . -fullscreen: start fullscreen\r\n"},
+    {"-headless", nullptr, set_headless, true,
      " . -headless  : no window and no sound device; the show runs as fast as it can\r\n"},
-    {"-record", true, set_record, true,
+    {"-record", "OUT", set_record, true,
      " . -record OUT: record the show, headless, one frame per tick: OUT.mp4 or OUT.mkv\r\n"
      "                (H.264, AAC) or OUT.webm (VP9, Opus) through ffmpeg; OUT/ or an\r\n"
      "                empty folder gets PNG frames and audio.wav. Nothing is replaced\r\n"},
-    {"-record-size", true, set_record_size, true,
+    {"-record-size", "WxH", set_record_size, true,
      " . -record-size WxH: the recording's size, up to 3840x2880\r\n"
      "                (default 960x720, 4:3 as the screen showed it; 1280x960 is another)\r\n"},
-    {"-record-quality", true, set_record_quality, true,
+    {"-record-quality", "N", set_record_quality, true,
      " . -record-quality N: the encoder's CRF, lower is better and larger\r\n"
      "                (H.264 0 to 51, default 18; VP9 0 to 63, default 30)\r\n"},
-    {"-record-preset", true, set_record_preset, true,
+    {"-record-preset", "NAME", set_record_preset, true,
      " . -record-preset NAME: x264's preset, ultrafast to veryslow (default veryfast)\r\n"},
-    {"-record-chroma", true, set_record_chroma, true,
+    {"-record-chroma", "444", set_record_chroma, true,
      " . -record-chroma 444: full colour resolution (High 4:4:4; not every player)\r\n"},
-    {"-record-lossless", false, set_record_lossless, true,
+    {"-record-lossless", nullptr, set_record_lossless, true,
      " . -record-lossless: the 320x200 page itself, bit-exact, shown at 4:3\r\n"},
-    {"-record-overwrite", false, set_record_overwrite, true,
+    {"-record-overwrite", nullptr, set_record_overwrite, true,
      " . -record-overwrite: replace an existing OUT, or write into a filled folder\r\n"},
-    {"-scale", true, set_scale, true,
+    {"-scale", "HOW", set_scale, true,
      " . -scale HOW : sharp (whole pixels, then smoothly to the size; default) or\r\n"
      "                nearest, in the window and in recordings\r\n"},
-    {"-shotdir", true, set_shotdir, true,
+    {"-shotdir", "DIR", set_shotdir, true,
      " . -shotdir DIR: F12's screenshots go into DIR (default: the current folder)\r\n"},
-    {"-safe", false, set_safe, true,
+    {"-safe", nullptr, set_safe, true,
      " . -safe      : no more than 3 flashes a second in what the window and -record show\r\n"},
-    {"-trace", true, set_trace, true,
+    {"-trace", "FILE", set_trace, true,
      " . -trace FILE: one line per tick: scene, song position and row, screen digests\r\n"},
-    {"-scene", true, set_scene, true,
-     " . -scene N   : start at scene N (1 to 14); the scenes before it run unseen and unheard\r\n"},
+    {"-scene", "N", set_scene, true,
+     " . -scene N   : start at scene N (1 to 14, or its name: \"glass ball\", glass-ball);\r\n"
+     "                the scenes before it run unseen and unheard\r\n"},
     // Options for the tests and the review tool: not on the help screen.
-    {"-stop-after-scene", true, set_stop_after_scene, true, nullptr},
-    {"-read-log", true, set_read_log, true, nullptr},
+    {"-stop-after-scene", "N", set_stop_after_scene, true, nullptr},
+    {"-read-log", "FILE", set_read_log, true, nullptr},
 };
+
+char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whole strings, with A to Z folded to lower case on both sides.
 bool same_folded(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-    if (x == '\0') return true;
+    if (folded(*a) != folded(*b)) return false;
+    if (*a == '\0') return true;
+  }
+}
+
+// The five switches are whole strings, folded. The port's options are
+// folded too, with one dash or two ("-scene", "--scene", "-version"), and
+// one with a value also takes it after "=" ("--scene=7"); `inline_value`
+// is then what follows the "=", else null.
+bool names_row(const char* arg, const OptionRow& row, const char** inline_value) {
+  *inline_value = nullptr;
+  if (!row.port) return same_folded(arg, row.name);
+  if (arg[0] != '-') return false;
+  const char* a = arg + (arg[1] == '-' ? 2 : 1);
+  const char* n = row.name + (row.name[1] == '-' ? 2 : 1);
+  for (;; ++a, ++n) {
+    if (*n == '\0') {
+      if (*a == '=' && row.value != nullptr) *inline_value = a + 1;
+      return *a == '\0' || *inline_value != nullptr;
+    }
+    if (folded(*a) != folded(*n)) return false;
+  }
+}
+
+bool names_any_row(const char* arg) {
+  const char* ignored;
+  for (const OptionRow& row : OPTIONS)
+    if (names_row(arg, row, &ignored)) return true;
+  return false;
+}
+
+// One argument as the command line reads it: the row it names (null for
+// none), the value for a row with one, and how many arguments both take.
+struct Reading {
+  const OptionRow* row = nullptr;
+  const char* value = nullptr;
+  int used = 1;
+  std::string problem;  // a value missing, empty or an option itself: the line refusing it
+};
+
+Reading read_argument(int argc, char** argv, int i) {
+  Reading r;
+  const char* inline_value = nullptr;
+  for (const OptionRow& row : OPTIONS) {
+    if (!names_row(argv[i], row, &inline_value)) continue;
+    r.row = &row;
+    break;
+  }
+  if (r.row == nullptr || r.row->value == nullptr) return r;
+  const char* name = r.row->name;
+  const char* what = r.row->value;
+  char line[512];
+  if (inline_value != nullptr) {
+    r.value = inline_value;
+  } else if (i + 1 < argc && argv[i + 1] != nullptr && !names_any_row(argv[i + 1])) {
+    r.value = argv[i + 1];
+    r.used = 2;
+  } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+    // A forgotten value: the next option is never taken for it.
+    std::snprintf(line, sizeof line, "%s needs %s before the option \"%s\" (a value that starts with a dash goes as %s=%s)",
+                  name, what, argv[i + 1], name, argv[i + 1]);
+    r.problem = line;
+    return r;
+  } else {
+    std::snprintf(line, sizeof line, "%s needs %s after it: %s %s, or %s=%s", name, what, name, what, name, what);
+    r.problem = line;
+    return r;
+  }
+  if (r.value[0] == '\0') {
+    std::snprintf(line, sizeof line, "%s was given an empty %s", name, what);
+    r.problem = line;
+  }
+  return r;
+}
+
+// Every argument, the program's own name included, against every row; the
+// first refused value is kept in opt_error, unknown options are named on
+// stderr when `warn` is set.
+void read_command_line(int argc, char** argv, bool warn) {
+  for (int i = 0; i < argc;) {
+    if (argv[i] == nullptr) {
+      ++i;
+      continue;
+    }
+    Reading r = read_argument(argc, argv, i);
+    if (r.row == nullptr) {
+      // The original ignored what it did not know, so the show still starts.
+      if (warn && i > 0 && argv[i][0] == '-')
+        std::fprintf(stderr, "vexil: unknown option \"%s\" ignored (--help lists the options)\n", argv[i]);
+    } else if (!r.problem.empty()) {
+      if (opt_error.empty()) opt_error = r.problem;
+    } else {
+      r.row->apply(r.value);
+    }
+    i += r.used;
   }
 }
 
@@ -145,19 +248,10 @@ void parse_options(int argc, char** argv) {
     console_printf("> try vexil -h for some help\r\n");
     return;
   }
-  // Every argument, the program's own name included, against every switch.
-  for (int i = 0; i < argc; ++i) {
-    if (argv[i] == nullptr) continue;
-    for (const OptionRow& row : OPTIONS) {
-      if (!same_folded(argv[i], row.name)) continue;
-      if (row.takes_value) {
-        if (i + 1 < argc && argv[i + 1] != nullptr) row.apply(argv[++i]);
-        break;
-      }
-      row.apply(nullptr);
-    }
-  }
+  read_command_line(argc, argv, true);
 }
+
+void peek_options(int argc, char** argv) { read_command_line(argc, argv, false); }
 
 void print_help() {
   console_printf("\r\n> command line options:\r\n");
@@ -167,17 +261,23 @@ void print_help() {
     console_printf("\r\n> options of this port:\r\n");
     for (const OptionRow& row : OPTIONS)
       if (row.port && row.help != nullptr) console_printf("%s", row.help);
-    console_printf("\r\n> keys: Esc ends the show, Alt+Enter toggles fullscreen,\r\n"
-                   "  F12 writes a screenshot (vexil-NNNN.png) into -shotdir or the current folder\r\n");
+    console_printf("\r\n> an option's value also goes after \"=\": -scene=7, --record=show.mp4\r\n");
+    // The rows the window's F1 list shows.
+    console_printf("\r\n> keys in the window:\r\n");
+    for (const WindowKeyRow& row : WINDOW_KEYS) console_printf(" . %-11s: %s\r\n", row.keys, row.does);
+    console_printf("  Screenshots go into -shotdir or the current directory.\r\n");
     console_printf("\r\n> photosensitivity: the show flashes, as the original did, faster than\r\n"
                    "  three times a second over much of the screen. -safe holds the colours\r\n"
                    "  back wherever a change would flash more often.\r\n");
+  } else {
+    // The original's help bytes stay as they were on stdout.
+    std::fprintf(stderr, "vexil: --help also lists the options and keys of this port\n");
   }
   platform_exit(0);
 }
 
 void print_version() {
-  console_printf("\r\n> vexil " VEXIL_VERSION " for Linux (SDL2, libopenmpt)\r\n");
+  console_printf("vexil " VEXIL_VERSION " for Linux, %s\n", platform_library_versions());
   platform_exit(0);
 }
 
@@ -207,6 +307,8 @@ void reset_options() {
   opt_read_log.clear();
   opt_data_given = 0;
   opt_data.clear();
+  opt_list_scenes = 0;
+  opt_error.clear();
   set_data_dir(".");
 }
 

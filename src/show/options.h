@@ -6,6 +6,9 @@
 namespace vexil {
 
 void parse_options(int argc, char** argv);
+// Sets the same flags as parse_options without a word: no hint, no warning
+// (what the command line asks for before the banner is printed).
+void peek_options(int argc, char** argv);
 [[noreturn]] void print_help();
 
 // The port's own options (0 or 1), set by parse_options beside the five flags.
@@ -31,8 +34,12 @@ extern std::string opt_stop_after_scene;  // -stop-after-scene N: exit 0 once sc
 extern std::string opt_read_log;          // -read-log FILE: "scene N path" for every data file opened
 extern int opt_data_given;           // -data DIR was given (the last one counts)
 extern std::string opt_data;         // its DIR
+extern int opt_list_scenes;          // --list-scenes
+// The first value refused (missing, empty or an option itself), as the line
+// that says so; empty when every value was given.
+extern std::string opt_error;
 
-// The version line of the port, then exit code 0.
+// The version line of the port (with the libraries it runs with), then exit code 0.
 [[noreturn]] void print_version();
 // Every flag back to its start value and the data directory to "." (tests).
 void reset_options();

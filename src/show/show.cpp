@@ -20,6 +20,8 @@
 #include "scenes/scenes.h"
 #include "show/options.h"
 #include "show/preload.h"
+#include "show/scene_list.h"
+#include "show/scene_title.h"
 
 namespace vexil {
 
@@ -29,31 +31,44 @@ int g_first_live_scene = 1;
 bool g_unattended = false;  // a headless run the show chose itself: nobody has a key
 int g_last_scene = SCENE_COUNT;  // -stop-after-scene: the last scene played
 
-// A scene number of -scene or -stop-after-scene; 0 when it is none.
-int scene_number(const std::string& text) {
-  char* end = nullptr;
-  long n = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || n < 1 || n > SCENE_COUNT) return 0;
-  return static_cast<int>(n);
-}
-
 // -scene N: the scene the show is seen from, 1 when not given;
 // -stop-after-scene N: the last one played (the one before the first seen
 // stops the run once the jump to it is done, 0 once the start-up is done).
 void parse_scene_range() {
   g_first_live_scene = 1;
   if (!opt_scene.empty()) {
-    g_first_live_scene = scene_number(opt_scene);
-    if (g_first_live_scene == 0)
-      refuse("-scene takes a scene number from 1 to 14, not \"%s\"", opt_scene.c_str());
+    g_first_live_scene = scene_from_text(opt_scene);
+    if (g_first_live_scene == 0) {
+      std::string message = "-scene takes a scene number from 1 to 14 or a scene's name (" + scene_name_list() +
+                            "), not \"%s\"";
+      refuse(message.c_str(), opt_scene.c_str());
+    }
   }
   g_last_scene = SCENE_COUNT;
   if (!opt_stop_after_scene.empty()) {
-    g_last_scene = opt_stop_after_scene == "0" ? 0 : scene_number(opt_stop_after_scene);
+    g_last_scene = opt_stop_after_scene == "0" ? 0 : scene_from_text(opt_stop_after_scene);
     if ((g_last_scene == 0 && opt_stop_after_scene != "0") || g_last_scene < g_first_live_scene - 1)
       refuse("-stop-after-scene takes a scene number from the one before the first scene seen to 14, not \"%s\"",
              opt_stop_after_scene.c_str());
   }
+}
+
+PortOptions port_options(bool own_window) {
+  PortOptions port;
+  port.record = opt_record;
+  port.record_size = opt_record_size;
+  port.record_quality = opt_record_quality;
+  port.record_preset = opt_record_preset;
+  port.record_chroma = opt_record_chroma;
+  port.record_lossless = opt_record_lossless != 0;
+  port.record_overwrite = opt_record_overwrite != 0;
+  port.scale = opt_scale;
+  port.shotdir = opt_shotdir;
+  port.trace = opt_trace;
+  port.read_log = opt_read_log;
+  port.screenshots = own_window;
+  port.safe = opt_safe != 0;
+  return port;
 }
 
 }  // namespace
@@ -101,6 +116,8 @@ void play_scenes(int first, int last) {
     // from N on the show is seen, heard and recorded.
     if (scene >= g_first_live_scene) platform_set_fast_forward(false);
     current_scene = scene;
+    mark_scene_start(scene);
+    show_scene_title(scene);
     SCENE_SEQUENCE[scene - 1]();
   }
 }
@@ -109,34 +126,41 @@ void run_show(int argc, char** argv) {
   // Before anything is opened: no file may become stdout or stderr.
   hold_standard_descriptors();
   platform_prepare();
-  console_printf("\r\n");
-  print_title_block(false);
+  // --version and --list-scenes answer alone, without the banner before
+  // them (unless -h or --help asks for the help screen).
+  peek_options(argc, argv);
+  const bool answer_alone = opt_help == 0 && (opt_version != 0 || opt_list_scenes != 0);
+  reset_options();
+  if (!answer_alone) {
+    console_printf("\r\n");
+    print_title_block(false);
+  }
   parse_options(argc, argv);
-  // A recording runs on the virtual clock: every tick's frame and audio.
-  // Unless a test chose its backend before.
-  const bool window = opt_headless == 0 && opt_record.empty();
+  // A recording and the scene list run on the virtual clock: every tick's
+  // frame and audio. Unless a test chose its backend before.
+  const bool listing = opt_list_scenes != 0 && opt_help == 0;
+  const bool window = opt_headless == 0 && opt_record.empty() && !listing;
   const bool chosen = platform_init(window ? BACKEND_WINDOW : BACKEND_HEADLESS);
   const bool own_window = chosen && window;
   g_unattended = chosen && !window;
   if (opt_help != 0) print_help();
   if (opt_version != 0) print_version();
-  parse_scene_range();
-  PortOptions port;
-  port.record = opt_record;
-  port.record_size = opt_record_size;
-  port.record_quality = opt_record_quality;
-  port.record_preset = opt_record_preset;
-  port.record_chroma = opt_record_chroma;
-  port.record_lossless = opt_record_lossless != 0;
-  port.record_overwrite = opt_record_overwrite != 0;
-  port.scale = opt_scale;
-  port.shotdir = opt_shotdir;
-  port.trace = opt_trace;
-  port.read_log = opt_read_log;
-  port.screenshots = own_window;
-  port.safe = opt_safe != 0;
-  check_port_options(port);
+  // Before anything loads: a value left out must not play the show live.
+  if (!opt_error.empty()) refuse("%s", opt_error.c_str());
+  // The scene list plays the whole show unseen (no scene is ever live) and
+  // silent: no -scene, no stop, no outputs, no setup screen.
+  if (listing) {
+    g_first_live_scene = SCENE_COUNT + 1;
+    g_last_scene = SCENE_COUNT;
+    opt_auto = 0;
+    opt_setup = 0;
+    opt_nosound = 1;
+  } else {
+    parse_scene_range();
+    check_port_options(port_options(own_window));
+  }
   choose_data_dir(opt_data_given != 0 ? opt_data.c_str() : nullptr);
+  if (listing) start_scene_list();
   if (own_window) hand_window_icon();
   if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");
   // Exactly one music mode: autodetection wins, then the setup screen.
@@ -146,7 +170,7 @@ void run_show(int argc, char** argv) {
     music_start(MUSIC_SETUP);
   else if (opt_nosound != 0)
     music_start(MUSIC_SILENT);
-  open_port_outputs();
+  if (!listing) open_port_outputs();
   // Scenes before the first seen one run unseen on the virtual clock.
   if (g_first_live_scene > 1) platform_set_fast_forward(true);
   if (!alloc_buffers()) fatal_error("Not enough memory for the show's buffers! [mem]\r\n");

@@ -311,7 +311,8 @@ TEST(PackModels, TumblingObjectsStayOnScreen) {
     double lo_x = 1e9, hi_x = -1e9, lo_y = 1e9, hi_y = -1e9;
     for (int step = 0; step < 60; ++step) {
       float az = 0.37f * step, ay = 0.61f * step, ax = 0.83f * step;
-      if (view.kind == WHIRL) az = ax = 0;  // the whirl spins about its vertical axis only
+      // The whirl and the brain turn about their vertical axis only.
+      if (view.kind == WHIRL || std::strcmp(view.file, "brain.qvr") == 0) az = ax = 0;
       for (int k = 0; k < view.drawn; ++k)
         for (const MeshVertex& v : m.objects[k].vertices) {
           Vec3 r = rotate_zyx({static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}, az, ay, ax);

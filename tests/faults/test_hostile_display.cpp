@@ -91,7 +91,7 @@ TEST_P(HostileDisplay, TakesTheEscPathsEndWithExitCodeThree) {
         display.kill_now();
       else
         std::system(("DISPLAY=" + display.name +
-                     " timeout 20 sh -c 'xdotool windowclose $(xdotool search --sync --name \"^vexil$\" | head -n 1)'")
+                     " timeout 20 sh -c 'xdotool windowclose $(xdotool search --sync --name \"^vexil( |$)\" | head -n 1)'")
                         .c_str());
       killed = t;
     }

@@ -151,23 +151,27 @@ std::set<std::string> manual_entries(const std::string& roff, const std::string&
   return entries;
 }
 
-TEST(InstallTree, TheShowsManualListsExactlyTheOptionsOfItsHelpScreen) {
+TEST(InstallTree, TheShowsManualListsExactlyTheOptionsAndKeysOfItsHelpScreen) {
   const std::string& p = installed_prefix();
   Ran help = run_captured({p + "/bin/vexil", "--help"}, "", CLEAN_ENV);
   ASSERT_EQ(help.code, 0);
-  // " . -data DIR  : read ..." gives "-data DIR".
-  std::set<std::string> from_help;
+  // " . -data DIR  : read ..." gives "-data DIR", and the window's keys
+  // " . Space, P   : pause ..." give "Space, P".
+  std::set<std::string> from_help, keys_from_help;
   std::istringstream in(help.out);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind(" . -", 0) != 0 || line.find(':') == std::string::npos) continue;
+    if (line.rfind(" . ", 0) != 0 || line.find(':') == std::string::npos) continue;
     std::istringstream words(line.substr(3, line.find(':') - 3));
     std::string word, entry;
     while (words >> word) entry += (entry.empty() ? "" : " ") + word;
-    from_help.insert(entry);
+    (line[3] == '-' ? from_help : keys_from_help).insert(entry);
   }
   ASSERT_GE(from_help.size(), 10u) << help.out;
-  EXPECT_EQ(manual_entries(slurp(p + "/share/man/man6/vexil.6"), "OPTIONS"), from_help);
+  ASSERT_GE(keys_from_help.size(), 3u) << help.out;
+  const std::string manual = slurp(p + "/share/man/man6/vexil.6");
+  EXPECT_EQ(manual_entries(manual, "OPTIONS"), from_help);
+  EXPECT_EQ(manual_entries(manual, "KEYS"), keys_from_help);
 }
 
 TEST(InstallTree, TheToolsManualListsExactlyTheCommandsOfItsHelp) {

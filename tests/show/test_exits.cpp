@@ -1,5 +1,7 @@
 // The show's ways out, run as a child process: texts and exit codes of help, music errors, fatal, Esc and the end.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -26,13 +28,7 @@ namespace fs = std::filesystem;
 std::string banner() { return "\r\n" + title_block(false); }
 std::string closing_lines() { return title_block(false); }
 
-const char* const HELP =
-    "\r\n> command line options:\r\n"
-    " . -h      : this help screen\r\n"
-    " . -nosound: silent mode\r\n"
-    " . -log    : generate qvRender initalization log\r\n"
-    " . -auto   : try autodetecting sound card [default]\r\n"
-    " . -setup  : manual sound card setup\r\n";
+const char* const HELP = original_help();
 
 const char* const MUSIC_OK = "ok\r\n . timer installed\r\n . setting up amplification...ok\r\n";
 
@@ -75,10 +71,23 @@ TEST(SpineExits, LongHelpAddsThePortOptionsAfterTheHelpScreen) {
   EXPECT_TRUE(ends_with(rest, "\r\n"));
 }
 
-TEST(SpineExits, VersionPrintsOneVersionLine) {
-  RunResult r = run_show_args({"--version"});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, banner() + "\r\n> vexil " VEXIL_VERSION " for Linux (SDL2, libopenmpt)\r\n");
+TEST(SpineExits, VersionPrintsOneLineWithTheLibrariesLoaded) {
+  SDL_version sdl;
+  SDL_GetVersion(&sdl);
+  uint32_t openmpt = openmpt_get_library_version();
+  std::string line = "vexil " VEXIL_VERSION " for Linux, SDL " + std::to_string(sdl.major) + "." +
+                     std::to_string(sdl.minor) + "." + std::to_string(sdl.patch) + ", libopenmpt " +
+                     std::to_string(openmpt >> 24) + "." + std::to_string((openmpt >> 16) & 0xFF) + "." +
+                     std::to_string(openmpt & 0xFFFF) + "\n";
+  // No banner before it, whatever else is asked; -h still wins.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"-headless", "-VERSION", "-x"}, {"--version", "-record"}}) {
+    RunResult r = run_show_args(args);
+    EXPECT_EQ(r.code, 0) << args[0];
+    EXPECT_EQ(r.out, line) << args[0];
+  }
+  RunResult help = run_show_args({"--version", "-h"});
+  EXPECT_EQ(help.out, banner() + HELP);
 }
 
 TEST(SpineExits, NoArgumentsPrintsTheHintAndAutodetects) {
@@ -132,9 +141,10 @@ TEST(SpineExits, ModulesThePlayerCannotLoadTakeTheMusicFileErrorPath) {
 }
 
 TEST(SpineExits, ADataDirectoryArgumentIsNotReadAsASwitch) {
-  // "-data -h" names a directory called -h: no help screen.
+  // "-data=-h" names a directory called -h: no help screen. ("-data -h" is
+  // a forgotten directory: the help screen, since -h wins.)
   std::string dir = fixture_with_song("dataarg", nullptr);
-  RunResult r = run_program({vexil_binary(), "-headless", "-data", "-h"}, dir);
+  RunResult r = run_program({vexil_binary(), "-headless", "-data=-h"}, dir);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, banner() + "\r\n> No sound autodetected\r\n" + player() +
                        " . loading music...file error\r\n");

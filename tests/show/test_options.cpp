@@ -7,6 +7,7 @@
 #include "common/files.h"
 #include "common/state.h"
 #include "show/options.h"
+#include "show/scene_list.h"
 
 namespace vexil {
 namespace {
@@ -23,18 +24,26 @@ std::ostream& operator<<(std::ostream& os, const Flags& f) {
             << " nosound=" << f.nosound << "}";
 }
 
-// Parses `args` after the program's name; returns the flags and the console text.
-Flags parse(const std::vector<std::string>& args, std::string* printed = nullptr) {
+// Parses `args` after the program's name; returns the flags, the console
+// text and what went to stderr.
+Flags parse(const std::vector<std::string>& args, std::string* printed = nullptr, std::string* warned = nullptr) {
   reset_options();
   std::vector<std::string> storage = {"vexil"};
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : storage) argv.push_back(s.data());
   ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   parse_options(static_cast<int>(argv.size()), argv.data());
+  std::string err = ::testing::internal::GetCapturedStderr();
   std::string out = ::testing::internal::GetCapturedStdout();
   if (printed != nullptr) *printed = out;
+  if (warned != nullptr) *warned = err;
   return Flags{opt_help, opt_log, opt_auto, opt_setup, opt_nosound};
+}
+
+std::string unknown(const char* arg) {
+  return std::string("vexil: unknown option \"") + arg + "\" ignored (--help lists the options)\n";
 }
 
 // The music mode start-up picks: autodetection first, then setup, then silent.
@@ -61,6 +70,8 @@ TEST(SpineOptions, SwitchTableCases) {
       {{"-LOG", "-Setup"}, {0, 1, 0, 1, 0}, "setup"},
       {{"-NOSOUND"}, {0, 0, 0, 0, 1}, "silent"},
       {{"-logs", "-h2", "nosound", "-"}, {0, 0, 1, 0, 0}, "auto"},
+      // The five are whole words: no second dash, no value.
+      {{"--nosound", "-log=1"}, {0, 0, 1, 0, 0}, "auto"},
       // -auto after -nosound brings autodetection back; before it, it is cancelled.
       {{"-nosound", "-auto"}, {0, 0, 1, 0, 1}, "auto"},
       {{"-auto", "-nosound"}, {0, 0, 0, 0, 1}, "silent"},
@@ -69,7 +80,7 @@ TEST(SpineOptions, SwitchTableCases) {
       {{"-nosound", "-setup"}, {0, 0, 0, 1, 0}, "setup"},
       {{"-setup", "-auto"}, {0, 0, 1, 1, 0}, "auto"},
       {{"-log", "-h"}, {1, 1, 1, 0, 0}, "auto"},
-      // Unknown arguments are ignored without a message.
+      // Unknown arguments are ignored, with a warning on stderr only.
       {{"-x"}, {0, 0, 1, 0, 0}, "auto"},
   };
   for (const Case& c : cases) {
@@ -81,6 +92,74 @@ TEST(SpineOptions, SwitchTableCases) {
     EXPECT_EQ(printed, "") << name;  // the hint is only for an empty command line
     EXPECT_NE(f.auto_ + f.setup + f.nosound, 0) << name;
   }
+}
+
+TEST(SpineOptions, EachUnknownOptionGetsOneWarningLineAndNothingElseChanges) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string warned;
+  };
+  const Case cases[] = {
+      {{"--halp"}, unknown("--halp")},
+      {{"-v", "-nosound", "-V"}, unknown("-v") + unknown("-V")},
+      {{"-logs", "-h2", "nosound", "-"}, unknown("-logs") + unknown("-h2") + unknown("-")},
+      // Not an option at all: ignored without a word, as the original did.
+      {{"nosound", "show.mp4"}, ""},
+      {{"-headless=1", "--data"}, unknown("-headless=1")},
+      {{"-nosound", "--headless", "-Safe"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string printed, warned;
+    parse(c.args, &printed, &warned);
+    EXPECT_EQ(warned, c.warned) << c.args[0];
+    EXPECT_EQ(printed, "") << c.args[0];
+  }
+  // The program's own name is compared, but never warned about.
+  reset_options();
+  std::string name = "-vexil", other = "-log";
+  char* argv[] = {name.data(), other.data()};
+  ::testing::internal::CaptureStderr();
+  parse_options(2, argv);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(opt_log, 1);
+}
+
+TEST(SpineOptions, AValueMissingEmptyOrAnOptionIsRefusedNamingTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // opt_error; empty when every value was taken
+    std::string trace;  // -trace's value as taken
+  };
+  const Case cases[] = {
+      {{"-trace", "t.jsonl"}, "", "t.jsonl"},
+      {{"--trace=t.jsonl"}, "", "t.jsonl"},
+      {{"-TRACE=t.jsonl"}, "", "t.jsonl"},
+      {{"--trace", "t.jsonl"}, "", "t.jsonl"},
+      // After "=" the value is taken whatever it looks like.
+      {{"-trace=-headless"}, "", "-headless"},
+      {{"-trace=a=b"}, "", "a=b"},
+      {{"-headless", "-trace"}, "-trace needs FILE after it: -trace FILE, or -trace=FILE", ""},
+      {{"-trace", ""}, "-trace was given an empty FILE", ""},
+      {{"--trace="}, "-trace was given an empty FILE", ""},
+      {{"-trace", "-headless"},
+       "-trace needs FILE before the option \"-headless\" (a value that starts with a dash goes as -trace=-headless)",
+       ""},
+      {{"-trace", "--scene=3"},
+       "-trace needs FILE before the option \"--scene=3\" (a value that starts with a dash goes as -trace=--scene=3)",
+       ""},
+      // The first refusal is the one kept.
+      {{"-record", "-scene"}, "-record needs OUT before the option \"-scene\" (a value that starts with a dash goes as -record=-scene)", ""},
+      {{"-record-size", "-data="}, "-record-size needs WxH before the option \"-data=\" (a value that starts with a dash goes as -record-size=-data=)", ""},
+      {{"-stop-after-scene"}, "-stop-after-scene needs N after it: -stop-after-scene N, or -stop-after-scene=N", ""},
+  };
+  for (const Case& c : cases) {
+    std::string warned;
+    parse(c.args, nullptr, &warned);
+    EXPECT_EQ(opt_error, c.error) << c.args[0];
+    EXPECT_EQ(opt_trace, c.trace) << c.args[0];
+    EXPECT_EQ(warned, "") << c.args[0];
+  }
+  reset_options();
 }
 
 TEST(SpineOptions, AnEmptyCommandLinePrintsTheHintAndKeepsTheDefaults) {
@@ -113,10 +192,12 @@ TEST(SpineOptions, PortOptions) {
       {{"--VERSION"}, 0, 1, 0, 0, 0, "."},
       {{"-fullscreen", "-headless"}, 0, 0, 1, 1, 0, "."},
       {{"-data", "/tmp/pack"}, 0, 0, 0, 0, 0, "/tmp/pack"},
-      // The directory of -data is never matched as a switch.
-      {{"-data", "-h"}, 0, 0, 0, 0, 0, "-h"},
-      {{"-data", "-headless", "-log"}, 0, 0, 0, 0, 0, "-headless"},
-      // -data as the last argument has nothing to take and is ignored.
+      {{"--data=/tmp/pack", "--headless"}, 0, 0, 0, 1, 0, "/tmp/pack"},
+      {{"-version", "-Help"}, 1, 1, 0, 0, 1, "."},
+      // An option where the directory of -data should be is not taken for
+      // it: it is read as itself, and the missing value refused.
+      {{"-data", "-h"}, 0, 0, 0, 0, 1, "."},
+      {{"-data", "-headless", "-log"}, 0, 0, 0, 1, 0, "."},
       {{"-headless", "-data"}, 0, 0, 0, 1, 0, "."},
   };
   for (const Case& c : cases) {
@@ -131,6 +212,24 @@ TEST(SpineOptions, PortOptions) {
   parse({"-data", "/tmp/pack", "-log"});
   EXPECT_EQ(opt_log, 1);
   reset_options();
+}
+
+TEST(SpineOptions, AScenesNumberOrNameFoldedWithDashesForSpaces) {
+  struct Case {
+    const char* text;
+    int scene;
+  };
+  const Case cases[] = {
+      {"7", 7},           {"glass ball", 7}, {"Glass-Ball", 7}, {"GLASS_BALL", 7},  {"1", 1},
+      {"opening", 1},     {"14", 14},        {"closing", 14},   {"rotozoom-house", 13},
+      {"feedback blob", 9},
+      // Neither a scene's number nor its whole name.
+      {"0", 0},           {"15", 0},         {"-1", 0},         {"", 0},            {"7x", 0},
+      {"glassball", 0},   {"glass ball ", 0}, {"glass", 0},     {"glass  ball", 0}, {"closing2", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scene_from_text(c.text), c.scene) << c.text;
+  EXPECT_EQ(scene_name_list().rfind("opening, star, spike, ", 0), 0u);
+  EXPECT_NE(scene_name_list().find(", rotozoom house, closing"), std::string::npos);
 }
 
 }  // namespace

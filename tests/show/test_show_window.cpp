@@ -1,4 +1,4 @@
-// The show in a window under a virtual X server: -scene goes live at the full run's tick, F12 writes two PNGs, Esc ends it.
+// The show in a window under a virtual X server: -scene goes live at the full run's tick, the title names it, F12 writes two PNGs, Esc ends it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,7 +27,8 @@ TEST(ShowWindow, SceneThirteenGoesLiveOnTheFullRunsTickAndF12WritesTwoScreenshot
       "cd '" + dir + "' || exit 1; SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" + vexil_binary() + "' -data '" +
       pack_dir() + "' -scene 13 -trace live.jsonl >stdout.txt 2>/dev/null & show=$!; "
       "for i in $(seq 1 6000); do [ -s live.jsonl ] && [ $(wc -l < live.jsonl) -gt 40 ] && break; sleep 0.05; done; "
-      "id=$(timeout 60 xdotool search --sync --name '^vexil$' | head -n 1); "
+      "id=$(timeout 60 xdotool search --sync --name '^vexil( |$)' | head -n 1); "
+      "xdotool getwindowname \"$id\" > title.txt; "
       "xdotool windowfocus --sync \"$id\" key F12; sleep 1; "
       "xdotool windowfocus --sync \"$id\" key Escape; wait $show; echo \"code=$?\"";
   std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " + std::string("\"") + [&] {
@@ -46,6 +47,7 @@ TEST(ShowWindow, SceneThirteenGoesLiveOnTheFullRunsTickAndF12WritesTwoScreenshot
   pclose(p);
   EXPECT_NE(out.find("code=0"), std::string::npos) << out;
   EXPECT_TRUE(ends_with(read_text(dir + "/stdout.txt"), abort_lines()));
+  EXPECT_EQ(read_text(dir + "/title.txt"), "vexil \u00b7 13 rotozoom house\n");
 
   std::vector<TraceLine> live = read_trace(dir + "/live.jsonl");
   std::vector<TraceLine> full = read_trace(dir + "/headless.jsonl");

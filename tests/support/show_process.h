@@ -31,6 +31,16 @@ inline std::string title_block(bool trailing_empty) {
   return trailing_empty ? s + "\r\n" : s;
 }
 
+// The original's help screen, as -h prints it after the banner.
+inline const char* original_help() {
+  return "\r\n> command line options:\r\n"
+         " . -h      : this help screen\r\n"
+         " . -nosound: silent mode\r\n"
+         " . -log    : generate qvRender initalization log\r\n"
+         " . -auto   : try autodetecting sound card [default]\r\n"
+         " . -setup  : manual sound card setup\r\n";
+}
+
 inline std::string abort_lines() { return title_block(true) + "> [esc pressed]: aborted by user\r\n"; }
 
 inline bool ends_with(const std::string& s, const std::string& tail) {

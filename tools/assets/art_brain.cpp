@@ -12,7 +12,7 @@ void art_brain_backdrop(Canvas* c, int) {
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
       float r = std::hypot(x - 160.0f, (y - 100.0f) * 1.3f) / 190.0f;
-      pixel(c, x, y) = grad(0.35f * (1 - r), {0x000008, 0x002050, 0x0070b0});
+      pixel(c, x, y) = grad(0.2f + 0.5f * (1 - r), {0x000008, 0x002050, 0x0070b0, 0x40d0ff});
     }
   }
   Rng rng{2026};
@@ -39,13 +39,14 @@ void art_brain_backdrop(Canvas* c, int) {
 void art_brain_caption(Canvas* c, int which) {
   TextStyle big = text_style({0xfff0f8, 0xffa0d0, 0xd04890, 0x300818, 0xd09020, 0xffe080}, 0x000000, 2);
   TextStyle small = text_style({0xe0ffff, 0x40d0ff}, 0x000008, 1);
-  // The brain fills the middle: the words sit at the foot of the card, thin.
+  // The brain fills the middle: the words sit at the foot of the card, thin
+  // and small, so that they cross only the stem and the lower lobes.
   big.hollow = true;
   big.outline = 0xffa0d0;
   if (which == 0) {
-    draw_text(c, "THINK", FONT_SANS_BOLD, 32, 2, 106, 56, 200, 26, 0, big);
+    draw_text(c, "THINK", FONT_SANS_BOLD, 24, 2, 106, 59, 200, 20, 0, big);
   } else {
-    draw_text(c, "DREAM", FONT_SANS_BOLD, 32, 2, 106, 74, 200, 26, 0, big);
+    draw_text(c, "DREAM", FONT_SANS_BOLD, 24, 2, 106, 78, 200, 20, 0, big);
     draw_text(c, "of a thousand stars", FONT_SANS_BOLD, 12, 0, 106, 93, 200, 14, 0, small);
   }
 }

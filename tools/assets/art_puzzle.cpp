@@ -89,10 +89,11 @@ void art_portrait(Canvas* c, int) {
   };
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
-      float r = std::hypot(x - 150.0f, y - 90.0f);
-      Colour col = grad(std::clamp(r / 180, 0.0f, 1.0f), {0x504080, 0x101838, 0x000000});
-      if (r < 80) col = grad(r / 80, {0xc07090, 0x504080});
-      if ((y % 4) == 0 && r > 80) col = mix(col, hex(0x000000), 0.5f);
+      // A dusk sky, light behind the face: the picture comes out of the
+      // white flash from its light tones down, not as one grey field.
+      float r = std::hypot(x - 230.0f, y - 150.0f);
+      Colour col = grad(std::clamp(r / 260, 0.0f, 1.0f), {0xfff8e8, 0xffc090, 0xc07090, 0x504080});
+      if ((y % 4) == 0) col = mix(col, hex(0x504080), 0.25f);
       float rim = std::clamp((x - 120.0f) / 95.0f, 0.0f, 1.0f);
       Colour skin = grad(0.12f + 0.8f * std::pow(rim, 1.4f), {0x000000, 0x101838, 0xc07090, 0xffc090, 0xfff8e8});
       // Hair: dark strands over the back of the head.

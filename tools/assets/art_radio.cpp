@@ -11,12 +11,12 @@ namespace vexil::tools {
 void art_radio_backdrop(Canvas* c, int) {
   for (int y = 0; y < c->h; ++y) {
     for (int x = 0; x < c->w; ++x) {
-      Colour col = grad(0.1f + 0.12f * (1 - y / 200.0f), {0x020304, 0x283038, 0x707c88});
+      Colour col = grad(0.3f + 0.25f * (1 - y / 200.0f), {0x020304, 0x283038, 0x707c88});
       // Speaker grille dots.
       float gx = frac(x / 6.0f) - 0.5f, gy = frac(y / 6.0f) - 0.5f;
       if (x < 256 && y < 160 && std::hypot(gx, gy) < 0.28f) col = hex(0x020304);
       float glow = std::exp(-std::hypot(x - 128.0f, y - 84.0f) / 70.0f);
-      col = mix(col, hex(0x00804a), 0.35f * glow);
+      col = mix(col, hex(0x00804a), 0.5f * glow);
       if (x >= 256) col = grad(0.06f + 0.04f * std::sin(x * 0.8f), {0x000000, 0x002010, 0x00804a});
       pixel(c, x, y) = col;
     }
@@ -75,17 +75,35 @@ void art_radio_caption(Canvas* c, int which) {
   }
 }
 
+// The front of the radio model, in three bands: the speaker grille (rows
+// 0-79), the tuning dial (rows 80-111) and brushed chrome for the knobs,
+// handle and aerial (rows 112-127).
 void art_radio_grill(Canvas* c, int) {
-  for (int y = 0; y < c->h; ++y) {
+  for (int y = 0; y < 80; ++y) {
     for (int x = 0; x < c->w; ++x) {
       float gx = frac(x / 8.0f) - 0.5f, gy = frac(y / 8.0f) - 0.5f, d = std::hypot(gx, gy);
       float brushed = fbm(x / 2.0f, y / 16.0f, 64, 3, 71);
-      Colour col = grad(0.3f + 0.4f * brushed + 0.25f * (1 - y / 128.0f), {0x020304, 0x283038, 0x707c88, 0xc8d0d8, 0xffffff});
-      if (d < 0.3f) col = grad(d / 0.3f, {0x020304, 0x283038, 0x707c88});
-      else if (d < 0.36f && gy < 0) col = hex(0xffffff);
+      Colour col = grad(0.35f + 0.3f * brushed + 0.2f * (1 - y / 80.0f), {0x020304, 0x283038, 0x707c88, 0xc8d0d8, 0xffffff});
+      if (d < 0.3f) col = grad(d / 0.3f, {0x020304, 0x020304, 0x283038});
+      else if (d < 0.36f && gy < 0) col = hex(0xc8d0d8);
+      // A bright rim round the grille.
+      if (x < 3 || x > 124 || y < 3 || y > 76) col = grad(0.8f - 0.1f * (x < 3 || y < 3), {0x283038, 0xc8d0d8, 0xffffff});
       pixel(c, x, y) = col;
     }
   }
+  // The dial: a chrome frame round a lit glass scale with ticks and a red needle.
+  fill_rect(c, 0, 80, 128, 112, hex(0xc8d0d8), 1);
+  fill_rect(c, 3, 83, 125, 109, hex(0x00804a), 1);
+  fill_rect(c, 4, 84, 124, 108, hex(0x002010), 1);
+  for (int i = 0; i <= 20; ++i) {
+    float x = 8 + i * 5.6f;
+    draw_line(c, x, 86, x, i % 5 == 0 ? 96 : 91, 1.5f, hex(0xe0fff0), 1);
+  }
+  fill_rect(c, 6, 100, 122, 102, hex(0x40ffa0), 1);
+  draw_line(c, 70, 84, 70, 108, 3, hex(0xff8040), 1);
+  for (int y = 112; y < 128; ++y)
+    for (int x = 0; x < c->w; ++x)
+      pixel(c, x, y) = grad(0.5f + 0.45f * std::sin(x / 128.0f * 6.2832f), {0x283038, 0x707c88, 0xc8d0d8, 0xffffff});
 }
 
 void art_radio_wood(Canvas* c, int) {

@@ -33,23 +33,41 @@ void art_env(Canvas* c, int variant) {
       for (int y = 0; y < c->h; ++y) {
         for (int x = 0; x < c->w; ++x) {
           float r = std::hypot(x + 0.5f - 128, y + 0.5f - 128) / 128.0f;
-          // Lit all over, brightest where the normal faces the viewer.
+          // Ice blue, lit all over, brightest where the normal faces the
+          // viewer: the star stands out of the violet sky by its hue.
           float t = std::pow(std::max(0.0f, 1.0f - r * 0.8f), 0.8f);
-          Colour col = grad(t, {0x140a44, 0x4020a8, 0xa040e0, 0xffa8ff, 0xffffff});
+          Colour col = grad(t, {0x001018, 0x004468, 0x00a4c8, 0x80ffff, 0xffffff});
           float spot = std::pow(std::max(0.0f, 1.0f - std::hypot(x - 100.0f, y - 96.0f) / 40.0f), 2.0f);
           pixel(c, x, y) = mix(col, hex(0xffffff), spot);
         }
       }
       return;
     case ENV_SPIKE:
-      s = {{0xffa830, 0xc05000, 0x3a1000, 0x200800}, {0x8890a8, 0x303848, 0x101420}, 0x806040, 0xffffff, 24, -0.3f, -0.4f, 0, 0};
+      s = {{0xffc840, 0xc07800, 0x3a2000, 0x201000}, {0x8890a8, 0x303848, 0x101420}, 0x806040, 0xffffff, 24, -0.3f, -0.4f, 0, 0};
       break;
     case ENV_PRINCE:
       s = {{0xffe0ff, 0xc070e0, 0x602080}, {0xf0c040, 0x906010, 0x302000}, 0xa08040, 0xffffff, 20, -0.3f, -0.5f, 0, 0};
       break;
     case ENV_BALL:
-      s = {{0x60b8ff, 0x1060c0, 0x002060}, {0xe06010, 0x602000, 0x200800}, 0xffffff, 0xffffff, 24, -0.4f, -0.4f, 0, 0};
-      break;
+      // Glass: a deep clear body that lightens towards the edge, a bright
+      // rim where the surface turns away, the soft window of the light up
+      // on the left and a warm glint through the bottom. Nothing finer than
+      // a tenth of the map, so it keeps still when the ball is small.
+      for (int y = 0; y < c->h; ++y) {
+        for (int x = 0; x < c->w; ++x) {
+          float nx = (x + 0.5f - 128) / 128.0f, ny = (y + 0.5f - 128) / 128.0f;
+          float r = std::min(1.0f, std::hypot(nx, ny));
+          Colour col = grad(0.08f + 0.5f * r * r * r, {0x000410, 0x002060, 0x1060c0, 0x60b8ff, 0xe8f8ff});
+          float rim = std::clamp((r - 0.74f) / 0.2f, 0.0f, 1.0f);
+          col = mix(col, hex(0xe8f8ff), 0.9f * rim * rim * (3 - 2 * rim));
+          float window = std::exp(-(std::pow((nx + 0.36f) / 0.2f, 2.0f) + std::pow((ny + 0.4f) / 0.14f, 2.0f)));
+          col = mix(col, hex(0xffffff), std::min(1.0f, 1.4f * window));
+          float glint = std::exp(-(std::pow((nx - 0.3f) / 0.22f, 2.0f) + std::pow((ny - 0.5f) / 0.12f, 2.0f)));
+          col = mix(col, hex(0xffc060), 0.7f * glint);
+          pixel(c, x, y) = col;
+        }
+      }
+      return;
     case ENV_RADIO:
       s = {{0xc8d0d8, 0x707c88, 0x283038}, {0x00804a, 0x002010, 0x000000}, 0x40ffa0, 0xffffff, 50, 0.3f, -0.4f, 6, 0x40ffa0};
       break;

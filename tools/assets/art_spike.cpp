@@ -22,9 +22,9 @@ void art_spike_backdrop(Canvas* c, int frame) {
       float r = std::hypot(dx, dy), th = std::atan2(dy, dx);
       float rings = 0.5f + 0.5f * std::sin(r / 7.0f - phase);
       float spokes = 0.5f + 0.5f * std::sin(8 * th + phase);
-      float fall = std::exp(-r / 260.0f);
-      float v = (0.18f + 0.32f * rings * rings + 0.15f * spokes) * fall;
-      Colour col = grad(v, {0x000000, 0x3a1000, 0xc05000, 0xffa830, 0xfff8e8});
+      float fall = std::exp(-r / 420.0f);
+      float v = (0.30f + 0.38f * rings * rings + 0.17f * spokes) * fall;
+      Colour col = grad(v, {0x000000, 0x3a2000, 0xc07800, 0xffc840, 0xfff8e8});
       // A faint hexagonal grid in the second hue at the right.
       float hx = x / 14.0f, hy = y / 12.0f + (static_cast<int>(std::floor(hx)) & 1) * 0.5f;
       float edge = std::min(std::min(frac(hx), 1 - frac(hx)), std::min(frac(hy), 1 - frac(hy)));
@@ -36,7 +36,7 @@ void art_spike_backdrop(Canvas* c, int frame) {
 
 void art_spike_symbols(Canvas* c, int) {
   static const char* const GLYPHS[11] = {"3F", "A7", "<>", "0D", "%%", "E4", "::", "9B", "##", "C0", "+="};
-  TextStyle s = text_style({0xfff8e8, 0xffa830, 0xc05000}, 0x000000, 1);
+  TextStyle s = text_style({0xfff8e8, 0xffc840, 0xc07800}, 0x000000, 1);
   for (int i = 0; i < 11; ++i) {
     float cy = (i + 0.5f) * c->h / 11.0f;
     draw_text(c, GLYPHS[i], FONT_MONO_BOLD, 18, 0, 16, cy, 30, 20, 0, s);
@@ -52,7 +52,7 @@ void art_spike_credit(Canvas* c, int which) {
                                        "tracked by the vexil crew"};
   TextStyle big = text_style({0xffffff}, 0xe0e8f8, 2);
   big.hollow = true;
-  TextStyle small = text_style({0xfff8e8, 0xffa830}, 0x000000, 1);
+  TextStyle small = text_style({0xfff8e8, 0xffc840}, 0x000000, 1);
   // Right edge at column 262 of the card: clear of the symbol strip.
   draw_text(c, BIG[which], FONT_SANS_BOLD, 64, 2, 262, 26, 160, 48, 1, big);
   draw_text(c, SMALL[which], FONT_SANS_BOLD, 14, 0, 262, 66, 200, 16, 1, small);

@@ -18,7 +18,7 @@ namespace {
 struct BitmapFont {
   int width = 0, height = 0, row_bytes = 0, glyph_bytes = 0;
   std::vector<uint8_t> glyphs;
-  int ascii[128];  // glyph of each ASCII code, -1 when the font has none
+  int latin1[256];  // glyph of each Latin-1 code, -1 when the font has none
   bool loaded = false, failed = false;
 };
 
@@ -46,7 +46,7 @@ int utf8_at(const std::vector<uint8_t>& b, size_t at, uint32_t* code) {
 }
 
 bool parse(BitmapFont* f, const std::vector<uint8_t>& b) {
-  std::fill(f->ascii, f->ascii + 128, -1);
+  std::fill(f->latin1, f->latin1 + 256, -1);
   int count = 0;
   size_t table = 0;
   bool has_table = false, wide = false;
@@ -73,7 +73,7 @@ bool parse(BitmapFont* f, const std::vector<uint8_t>& b) {
   }
   if (f->glyphs.size() < static_cast<size_t>(count) * f->glyph_bytes) return false;
   if (!has_table) {
-    for (int i = 0; i < 128 && i < count; ++i) f->ascii[i] = i;
+    for (int i = 0; i < 128 && i < count; ++i) f->latin1[i] = i;  // ASCII only: no table, no code page
     return true;
   }
   // Each glyph lists its characters, then sequences after a start mark,
@@ -100,7 +100,7 @@ bool parse(BitmapFont* f, const std::vector<uint8_t>& b) {
         }
         at += utf8_at(b, at, &code);
       }
-      if (!in_sequence && code < 128 && f->ascii[code] < 0) f->ascii[code] = g;
+      if (!in_sequence && code < 256 && f->latin1[code] < 0) f->latin1[code] = g;
     }
   }
   return true;
@@ -165,7 +165,7 @@ int set_line(const char* text, FontFace face, const Cell& cell, int tracking, Te
   std::vector<float> canvas(static_cast<size_t>(width) * height, 0.0f);
   for (int i = 0; i < n; ++i) {
     unsigned char ch = static_cast<unsigned char>(text[i]);
-    int g = ch < 128 ? f->ascii[ch] : -1;
+    int g = ch < 128 ? f->latin1[ch] : -1;
     if (g < 0 || ch == ' ') continue;
     int pen = i * (gw + tracking);
     for (int y = 0; y < f->height; ++y) {
@@ -230,6 +230,18 @@ int font_fit(const char* text, FontFace face, int max_size, int tracking, int ma
     if (out->w <= max_w && out->h <= max_h) return c.height;
   }
   return set_line(text, face, list.back(), tracking, out) == 0 ? list.back().height : -1;
+}
+
+bool font_small_glyph(uint32_t code, int* width, int* height, std::vector<uint8_t>* rows) {
+  BitmapFont* f = open_font(0);
+  if (f == nullptr || code >= 256 || f->latin1[code] < 0) return false;
+  *width = f->width;
+  *height = f->height;
+  rows->assign(static_cast<size_t>(f->height), 0);
+  for (int y = 0; y < f->height; ++y)
+    for (int x = 0; x < f->width && x < 8; ++x)
+      if (ink(f, f->latin1[code], x, y)) (*rows)[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> x);
+  return true;
 }
 
 }  // namespace vexil::tools

@@ -2,6 +2,7 @@
 // (tools/assets/fonts): whole pixels only, scaled up by whole factors.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace vexil::tools {
@@ -23,6 +24,9 @@ int font_render(const char* text, FontFace face, int pixel_size, int tracking, T
 // The largest cell up to max_size whose ink fits max_w x max_h; returns the
 // cell height, or -1.
 int font_fit(const char* text, FontFace face, int max_size, int tracking, int max_w, int max_h, TextMask* out);
+// The glyph of a Latin-1 code in the smallest face (6x12, regular): one
+// byte a row, its pixels from the top bit down. False when it has none.
+bool font_small_glyph(uint32_t code, int* width, int* height, std::vector<uint8_t>* rows);
 // 0 when every font file reads (with a message naming the one that does not).
 int font_check();
 

@@ -66,36 +66,62 @@ void make_vexil00(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {-120, 160, -200};
 }
 
-// Star: twelve sharp cones on a small geodesic core, tips 40 units out, so
-// that at a distance of 128 it keeps inside the right part of the screen.
+// Star: a five-pointed star with ridged arms, raised in the middle on both
+// faces, tips 45 units out: at a distance of 128 its nearest tip stays on
+// the screen about column 274. Each facet is split into a fan of strips so
+// that the environment map follows the ridges.
 void make_star(std::vector<MeshObject>* objects, MeshPoint* light) {
-  MeshObject star = mesh_icosphere(3, 1.0, 256);
-  const double t = (1.0 + std::sqrt(5.0)) / 2.0, n = std::sqrt(1.0 + t * t);
-  const MeshPoint tips[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-  mesh_warp(&star, [&](MeshPoint p) {
-    double best = -1;
-    for (const MeshPoint& q : tips) best = std::max(best, (p.x * q.x + p.y * q.y + p.z * q.z) / n);
-    // Straight flanks: the radius rises linearly with the angle to the tip,
-    // so each spike is a cone with a point, not a petal.
-    const double reach = 0.50;  // radians from a tip where its cone meets the core
-    double s = std::max(0.0, 1.0 - std::acos(std::min(1.0, best)) / reach);
-    double r = 10.0 + (40.0 - 10.0) * s * s;
-    return MeshPoint{p.x * r, p.y * r, p.z * r};
-  });
+  const double outer = 45.0, inner = 19.0, crest = 15.0;
+  const int strips = 6;
+  MeshObject star;
+  std::vector<MeshPoint> rim;
+  for (int i = 0; i < 10; ++i) {
+    double a = TAU * i / 10 - TAU / 4, r = i % 2 == 0 ? outer : inner;
+    rim.push_back({r * std::cos(a), r * std::sin(a), 0});
+  }
+  for (int side : {-1, 1}) {
+    MeshPoint apex = {0, 0, side * crest};
+    for (int i = 0; i < 10; ++i) {
+      MeshPoint a = rim[i], b = rim[(i + 1) % 10];
+      // A grid of triangles over the facet apex, a, b: rows towards the rim.
+      int base = static_cast<int>(star.vertices.size());
+      for (int r = 0; r <= strips; ++r)
+        for (int k = 0; k <= r; ++k) {
+          double t = static_cast<double>(r) / strips, f = r ? static_cast<double>(k) / r : 0.0;
+          MeshPoint p = {apex.x + t * (a.x + f * (b.x - a.x) - apex.x), apex.y + t * (a.y + f * (b.y - a.y) - apex.y),
+                         apex.z * (1 - t)};
+          star.vertices.push_back({p.x, p.y, p.z, 255.0 * (0.5 + p.x / (2 * outer)) * 0.999, 255.0 * (0.5 + p.y / (2 * outer)) * 0.999});
+        }
+      auto at = [base](int r, int k) { return base + r * (r + 1) / 2 + k; };
+      for (int r = 0; r < strips; ++r)
+        for (int k = 0; k <= r; ++k) {
+          star.faces.push_back({at(r, k), at(r + 1, k), at(r + 1, k + 1)});
+          if (k < r) star.faces.push_back({at(r, k), at(r + 1, k + 1), at(r, k + 1)});
+        }
+    }
+  }
+  // One side of the fans is wound the other way: turn each face out from
+  // the middle plane.
+  for (MeshTri& f : star.faces) {
+    const MeshVertex &a = star.vertices[f.a], &b = star.vertices[f.b], &c = star.vertices[f.c];
+    double nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    double mid = a.z + b.z + c.z;
+    if ((nz > 0) != (mid > 0)) std::swap(f.b, f.c);
+  }
   *objects = {star};
   *light = {0, 0, -100};
 }
 
-// Spike: a four-ribbed spindle twisted one and a half turns, 132 units long
-// and 44 across its ribs, so that it fills the left of the screen.
+// Spike: a four-ribbed spindle twisted one and a half turns, 134 units long
+// and 66 across its ribs: its tips, turned towards the viewer, just reach
+// the left edge of the screen, and its girth fills the left third.
 void make_spike(std::vector<MeshObject>* objects, MeshPoint* light) {
   std::vector<MeshPoint> profile;
   const int rows = 28;
-  const double half = 66.0;
+  const double half = 67.0;
   for (int i = 0; i <= rows; ++i) {
     double y = -half + 2 * half * i / rows;
-    double r = (i == 0 || i == rows) ? 0.0 : 22.0 * std::pow(1.0 - (y / half) * (y / half), 0.6);
+    double r = (i == 0 || i == rows) ? 0.0 : 33.0 * std::pow(1.0 - (y / half) * (y / half), 0.6);
     profile.push_back({r, y, 0});
   }
   MeshObject spike = mesh_lathe(profile, 24, 256);
@@ -125,35 +151,47 @@ void make_prince(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {-150, 200, -250};
 }
 
-// Brain: two folded hemispheres and the cerebellum, 44 units front to back;
-// the scene scales it by up to 3.8 and turns it about the vertical axis.
+// Brain: two folded hemispheres split by a deep fissure, the cerebellum
+// under their back and the stem below it; 68 units front to back and 49
+// across, as large as turning about the vertical axis at the scene's largest
+// scale (3.8, seen from 256) leaves on the page. The loader's normals point
+// from the origin, so the folds show in the outline as lobes and creases.
 void make_brain(std::vector<MeshObject>* objects, MeshPoint* light) {
   objects->clear();
   std::vector<MeshPoint> circle;
-  for (int i = 0; i <= 14; ++i) {
-    double a = TAU / 2 * i / 14;
+  for (int i = 0; i <= 15; ++i) {
+    double a = TAU / 2 * i / 15;
     circle.push_back({std::sin(a), -std::cos(a), 0});
   }
   for (int side : {-1, 1}) {
-    MeshObject half = mesh_lathe(circle, 28, 256);
+    MeshObject half = mesh_lathe(circle, 30, 256);
     mesh_warp(&half, [side](MeshPoint p) {
       // Ridged folds: the creases run where the noise crosses zero.
-      double fold = 1.0 - 2.0 * std::fabs(smooth_noise(p, 5.0) / 1.5);
-      double bump = 1.0 + 0.07 * fold + 0.03 * smooth_noise(p, 13.0);
-      double x = p.x * 9.2 * bump, y = p.y * 12.8 * bump, z = p.z * 22.0 * bump;
-      if (y < -8.0) y = -8.0 + (y + 8.0) * 0.45;                      // flatter underside
-      if (x * side < -7.0) x = side * -7.0 + (x + side * 7.0) * 0.3;  // flat face at the fissure
-      return MeshPoint{x + side * 9.5, y + 2.0, z};
+      double fold = 1.0 - 2.0 * std::fabs(smooth_noise(p, 4.0) / 1.5);
+      double bump = 1.0 + 0.08 * fold + 0.025 * smooth_noise(p, 11.0);
+      double x = p.x * 12.0 * bump, y = p.y * 17.0 * bump, z = p.z * 33.0 * bump;
+      if (y < -9.0) y = -9.0 + (y + 9.0) * 0.5;                        // flatter underside
+      if (x * side < -9.0) x = side * -9.0 + (x + side * 9.0) * 0.3;   // flat face at the fissure
+      if (z < -20.0) y -= 0.12 * (z + 20.0);                           // the frontal lobe dips
+      return MeshPoint{x + side * 12.5, y + 3.0, z};
     });
     objects->push_back(half);
   }
+  // Cerebellum: a ridged bulb under the back of the hemispheres.
   MeshObject small = mesh_icosphere(2, 1.0, 256);
   mesh_warp(&small, [](MeshPoint p) {
-    double bump = 1.0 + 0.05 * smooth_noise(p, 9.0);
-    return MeshPoint{p.x * 12.0 * bump, p.y * 5.5 * bump - 7.5, p.z * 7.5 * bump + 14.0};
+    double bump = 1.0 + 0.06 * std::sin(14.0 * p.y + 2.0 * p.x);
+    return MeshPoint{p.x * 15.0 * bump, p.y * 6.5 * bump - 10.0, p.z * 9.0 * bump + 21.0};
   });
+  // The stem: a tapering column down from under the middle.
+  MeshObject stem = mesh_lathe({{0, -22.0, 0}, {4.0, -21.5, 0}, {4.5, -15.0, 0}, {6.0, -9.0, 0}, {0, -7.0, 0}}, 10, 256);
+  mesh_move(&stem, 0, 0, 10.0);
+  mesh_append(&small, stem);
   objects->push_back(small);
-  for (MeshObject& o : *objects) y_down(&o);
+  for (MeshObject& o : *objects) {
+    mesh_warp(&o, [](MeshPoint p) { return MeshPoint{p.x * 0.95, p.y * 0.95, p.z * 0.95}; });
+    y_down(&o);
+  }
   *light = {-100, -120, -200};
 }
 
@@ -195,28 +233,78 @@ void make_ball(std::vector<MeshObject>* objects, MeshPoint* light) {
   *light = {0, 0, -1};
 }
 
-// Radio: a cathedral cabinet (wood), its front panel (grille and dial) and,
-// over it at the origin, a knot that spins on its own.
+// Texels by position on the front (x, y in the show's axes, y up): a part
+// seen from the front shows the rectangle u0..u1, v0..v1 of its texture.
+void map_front(MeshObject* o, double x0, double x1, double y0, double y1, double u0, double u1, double v0, double v1) {
+  for (MeshVertex& v : o->vertices) {
+    double a = std::clamp((v.x - x0) / (x1 - x0), 0.0, 1.0), b = std::clamp((y1 - v.y) / (y1 - y0), 0.0, 1.0);
+    v.u = u0 + (u1 - u0) * a;
+    v.v = v0 + (v1 - v0) * b;
+  }
+}
+
+// A straight rod of square section from `from` to `to`, `width` across.
+MeshObject mesh_rod(MeshPoint from, MeshPoint to, double width) {
+  MeshPoint d = {to.x - from.x, to.y - from.y, to.z - from.z};
+  double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  MeshObject rod = mesh_box({-width / 2, 0, -width / 2}, {width / 2, len, width / 2}, 1, 128);
+  // Turn the y axis onto d in the x-y plane (the rods lean sideways only).
+  double c = d.y / len, s = -d.x / len;
+  mesh_warp(&rod, [&](MeshPoint p) {
+    return MeshPoint{from.x + p.x * c - p.y * s, from.y + p.x * s + p.y * c, from.z + p.z};
+  });
+  mesh_orient_outward(&rod);
+  return rod;
+}
+
+// Radio: a table set in a wooden case (object 1), its front and fittings in
+// the grille texture (object 0): the speaker grille, the tuning dial, three
+// knobs, the carrying handle and the telescopic aerial; over it, at the
+// origin, a knot that spins on its own (object 2). The grille texture holds
+// the grille in rows 0-79, the dial scale in rows 80-111 and chrome below.
 void make_radio(std::vector<MeshObject>* objects, MeshPoint* light) {
-  MeshObject cabinet = mesh_box({-40, -76, -18}, {40, -40, 18}, 3, 128);
-  std::vector<MeshPoint> arch;
-  for (int i = 0; i <= 16; ++i) {
-    double a = TAU / 2 * i / 16;
-    arch.push_back({40.0 * std::cos(a), -40.0 + 16.0 * std::sin(a), 0});
-  }
-  MeshObject top = mesh_extrude(arch, 36.0, 128);
-  mesh_append(&cabinet, top);
-  MeshObject panel = mesh_box({-33, -71, -20}, {33, -44, -18}, 4, 128);
-  for (double x : {-22.0, 22.0}) {
-    MeshObject knob = mesh_lathe({{4, 0, 0}, {4, 3, 0}, {3, 4, 0}, {0, 4, 0}}, 10, 128);
-    mesh_warp(&knob, [x](MeshPoint p) { return MeshPoint{p.x + x, p.z - 65.0, -20.0 - p.y}; });
+  const double left = -50, right = 50, bottom = -78, top = -34, front = -16, back = 16;
+  MeshObject cabinet = mesh_box({left, bottom, front}, {right, top, back}, 3, 128);
+  // Feet under the corners.
+  for (double x : {-40.0, 34.0}) mesh_append(&cabinet, mesh_box({x, bottom - 4, -10}, {x + 6, bottom + 1, 10}, 1, 128));
+
+  MeshObject fittings;
+  MeshObject grille = mesh_box({-45, -73, front - 2}, {4, -39, front + 1}, 3, 128);
+  map_front(&grille, -45, 4, -73, -39, 0, 127, 0, 79);
+  mesh_append(&fittings, grille);
+  MeshObject dial = mesh_box({10, -54, front - 2}, {45, -40, front + 1}, 2, 128);
+  map_front(&dial, 10, 45, -54, -40, 0, 127, 80, 111);
+  mesh_append(&fittings, dial);
+  for (double x : {15.0, 27.5, 40.0}) {
+    const double r = x == 27.5 ? 3.5 : 4.5;
+    MeshObject knob = mesh_lathe({{r, 0, 0}, {r, 4.5, 0}, {r - 1, 6, 0}, {0, 6, 0}}, 12, 128);
+    mesh_warp(&knob, [=](MeshPoint p) { return MeshPoint{p.x + x, p.z - 65.0, front + 1 - p.y}; });
     mesh_orient_outward(&knob);
-    mesh_append(&panel, knob);
+    map_front(&knob, x - r, x + r, -65 - r, -65 + r, 0, 127, 113, 126);
+    mesh_append(&fittings, knob);
   }
+  // The handle: a loop whose lower half lies inside the case.
+  MeshObject handle = mesh_tube(
+      [](double t) {
+        double a = TAU * t;
+        return MeshPoint{30.0 * std::cos(a), -43.0 + 18.0 * std::sin(a), 0.0};
+      },
+      [](double) { return 2.2; }, 30, 6, 128);
+  map_front(&handle, -32, 32, -64, -22, 0, 127, 113, 126);
+  mesh_append(&fittings, handle);
+  // The aerial, in two sections, from the back right corner.
+  MeshObject aerial = mesh_rod({40, -38, 9}, {51, -8, 9}, 2.6);
+  mesh_append(&aerial, mesh_rod({50.2, -10.5, 9}, {60, 16, 9}, 1.6));
+  MeshObject tip = mesh_icosphere(1, 2.2, 128);
+  mesh_move(&tip, 60.4, 17, 9);
+  mesh_append(&aerial, tip);
+  map_front(&aerial, 36, 64, -40, 20, 0, 127, 113, 126);
+  mesh_append(&fittings, aerial);
+
   // Spins in every direction about the origin: it stays within 20 units,
-  // clear of the arch 24 units down.
-  MeshObject knot = mesh_torus_knot(2, 3, 12.0, 5.0, 2.8, 96, 6, 128);
-  *objects = {panel, cabinet, knot};
+  // clear of the handle 22 units down.
+  MeshObject knot = mesh_torus_knot(2, 3, 12.0, 5.0, 2.8, 84, 6, 128);
+  *objects = {fittings, cabinet, knot};
   inward(objects);
   *light = {-100, 150, -200};
 }
@@ -335,11 +423,14 @@ FlightFrame flight_prince(double t) {
   return {{d * std::sin(a), 40.0 + 40.0 * std::sin(a + 1.0), -d * std::cos(a)}, {0, -6, 0}};
 }
 
+// The radio's front (grille, dial, knobs) looks down -z: the camera swings
+// to and fro before it, 43 degrees each way, a little above the case, and
+// never goes round to the back.
 FlightFrame flight_radio(double t) {
-  double a = TAU * t;
-  double d = 430.0 + 40.0 * std::sin(2 * a);
-  return {{d * std::sin(a), 10.0 + 50.0 * std::sin(3 * a), -d * std::cos(a)},
-          {10.0 * std::sin(a), -30.0 + 6.0 * std::sin(2 * a), 0}};
+  double a = 0.75 * std::sin(TAU * t);
+  double d = 480.0 + 30.0 * std::sin(2 * TAU * t);
+  return {{d * std::sin(a), -22.0 + 26.0 * std::sin(2 * TAU * t + 1.0), -d * std::cos(a)},
+          {8.0 * std::sin(a), -46.0 + 4.0 * std::sin(3 * TAU * t), 0}};
 }
 
 FlightFrame flight_house(double t) {

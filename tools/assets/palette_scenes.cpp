@@ -42,9 +42,9 @@ void make_palette(PaletteId id, uint8_t* p) {
       palette_ramp(p, 128, 64, {0x100400, 0x602000, 0xe06010, 0xffc060, 0xffffe0});
       palette_ramp(p, 192, 64, {0x05060c, 0x303850, 0x8090b0, 0xe8f0ff, 0xffffff});
       break;
-    case PAL_ZOR: spike_family(p, 0x3a1000, 0xc05000, 0xffa830, 0x007878); break;
-    case PAL_ROR: spike_family(p, 0x3a0024, 0xb01860, 0xff70c0, 0x5030c0); break;
-    case PAL_INF: spike_family(p, 0x001040, 0x0060c0, 0x40d8ff, 0x40a020); break;
+    case PAL_ZOR: spike_family(p, 0x3a2000, 0xc07800, 0xffc840, 0x007878); break;
+    case PAL_ROR: spike_family(p, 0x3a0830, 0xc03878, 0xff90d0, 0x5030c0); break;
+    case PAL_INF: spike_family(p, 0x002050, 0x0078d0, 0x60e0ff, 0x40a020); break;
     case PAL_TITLE:
       palette_ramp(p, 0, 64, {0x000000, 0x0a0830, 0x32106c, 0xa02a80, 0xff6a50, 0xffd070});
       palette_ramp(p, 64, 64, {0x000000, 0x300840, 0xc020c0, 0xff80ff, 0xffffff});
@@ -58,7 +58,7 @@ void make_palette(PaletteId id, uint8_t* p) {
       palette_ramp(p, 192, 64, {0x000000, 0x001040, 0x1050a0, 0x60b0ff, 0xe0f8ff});
       break;
     case PAL_BRAIN:
-      palette_ramp(p, 1, 126, {0x380a24, 0x801850, 0xd04890, 0xffa0d0, 0xfff0f8});
+      palette_ramp(p, 1, 126, {0x3c0c24, 0x742048, 0xa84070, 0xc86890, 0xe090b0});
       palette_ramp(p, 127, 65, {0x000008, 0x002050, 0x0070b0, 0x40d0ff, 0xe0ffff});
       palette_ramp(p, 192, 64, {0x000000, 0x503000, 0xd09020, 0xffe080, 0xffffff});
       break;
