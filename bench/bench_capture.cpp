@@ -60,7 +60,10 @@ void encode_segment() {
   std::fclose(g_audio);
   g_video = g_audio = nullptr;
   if (g_segment_frames > 0) {
-    std::vector<std::string> args = vexil::capture_ffmpeg_args(out_path().c_str(), g_width, g_height,
+    vexil::CaptureSettings settings;
+    settings.width = g_width;
+    settings.height = g_height;
+    std::vector<std::string> args = vexil::capture_ffmpeg_args(out_path().c_str(), out_path().c_str(), settings,
                                                                vexil::sound_mixing_rate(), video_path().c_str(),
                                                                audio_path().c_str());
     std::vector<char*> argv;

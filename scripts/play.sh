@@ -13,8 +13,15 @@ cmake --build "$BUILD_DIR" --target vexil data_pack -j"$JOBS"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if command -v ffmpeg >/dev/null 2>&1; then
-    echo "play: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the show is recorded to vexil.mp4 instead (picture and sound)" >&2
-    exec "$BUILD_DIR/vexil" -data "$BUILD_DIR/data" -record vexil.mp4 "$@"
+    # A recording never replaces one: the first of vexil.mp4, vexil-2.mp4, ... not taken.
+    out=vexil.mp4
+    n=1
+    while [ -e "$out" ] || [ -L "$out" ]; do
+      n=$((n + 1))
+      out="vexil-$n.mp4"
+    done
+    echo "play: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the show is recorded to $out instead (picture and sound)" >&2
+    exec "$BUILD_DIR/vexil" -data "$BUILD_DIR/data" -record "$out" "$@"
   fi
   echo "play: no display and no ffmpeg, so the show runs headless: no window, no sound" >&2
   exec "$BUILD_DIR/vexil" -data "$BUILD_DIR/data" -headless "$@"

@@ -3,7 +3,8 @@
 # runtime, GoogleTest and Google Benchmark, libxmp (a second module player
 # the tests check the song against), Xvfb and xdotool (the window tests), and
 # the checks of what is installed and packaged: desktop-file-validate,
-# appstreamcli, man, lintian, dpkg-shlibdeps and fakeroot.
+# appstreamcli, man, lintian, dpkg-shlibdeps and fakeroot; GNU time (the
+# encoder's peak memory in capture_table.sh).
 # Idempotent; VEXIL_SETUP_DRY_RUN=1 lists what it would install.
 set -euo pipefail
 source "$(dirname "$0")/setup_lib.sh"
@@ -13,4 +14,5 @@ install_missing "developer" \
   clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libxmp-dev \
   xvfb xdotool \
-  desktop-file-utils appstream man-db lintian dpkg-dev fakeroot file
+  desktop-file-utils appstream man-db lintian dpkg-dev fakeroot file \
+  time

@@ -1,6 +1,7 @@
 // Video capture: raw RGB frames and PCM into ffmpeg through pipes, or PNG frames and a WAV.
 #include "outputs/capture.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 
 #include "common/dac.h"
 #include "common/output_file.h"
+#include "common/page.h"
 #include "common/timing.h"
 
 extern char** environ;
@@ -60,6 +62,23 @@ constexpr int STOP_GRACE_MS = 1000;
 std::string g_dir;
 FILE* g_wav = nullptr;
 int64_t g_wav_frames = 0;
+
+CaptureSettings g_settings;
+
+// What capture_reserve took for the run.
+struct Reservation {
+  std::string out;          // OUT as given
+  CaptureFormat format = CAPTURE_REFUSED;
+  int placeholder = -1;     // the empty file made at OUT (not kept with -record-overwrite)
+  dev_t placeholder_dev = 0;
+  ino_t placeholder_ino = 0;
+  std::string private_dir;  // where the encoder writes, beside OUT
+  std::string target;       // the encoder's file inside it
+  std::string frames_dir;   // a folder's path without its final "/"
+  bool made_dir = false;    // the folder was made by this run
+  FILE* wav = nullptr;      // a folder's audio.wav, taken exclusively
+};
+Reservation g_taken;
 
 bool ends_with(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
@@ -297,7 +316,8 @@ bool spawn_ffmpeg(const char* out) {
   ::fcntl(errors[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
 
-  std::vector<std::string> args = capture_ffmpeg_args(out, g_width, g_height, g_rate, "pipe:0", "pipe:3");
+  std::vector<std::string> args =
+      capture_ffmpeg_args(out, g_taken.target.c_str(), g_settings, g_rate, "pipe:0", "pipe:3");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -345,6 +365,60 @@ bool spawn_ffmpeg(const char* out) {
   return true;
 }
 
+bool directory_is_empty(const char* path) {
+  DIR* d = ::opendir(path);
+  if (d == nullptr) return false;
+  bool empty = true;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(d);
+  return empty;
+}
+
+// OUT is still the empty file this run made (nobody has put another there).
+bool still_placeholder(const Reservation& r) {
+  struct stat st;
+  return r.placeholder_ino != 0 && ::lstat(r.out.c_str(), &st) == 0 && st.st_dev == r.placeholder_dev &&
+         st.st_ino == r.placeholder_ino && st.st_size == 0;
+}
+
+// The encoder's finished file onto OUT, replacing the run's empty file (or,
+// with -record-overwrite, what was there). Whatever it wrote is kept, also
+// after a failure or a stop; a file someone put at OUT meanwhile is not
+// replaced, and the recording stays where it was made.
+bool move_video_into_place() {
+  Reservation& r = g_taken;
+  bool ok = true;
+  struct stat st;
+  if (::lstat(r.target.c_str(), &st) == 0 && st.st_size > 0) {
+    if (r.placeholder >= 0 && !still_placeholder(r)) {
+      std::fprintf(stderr, "vexil: %s was replaced during the recording; the video is left in %s\n",
+                   r.out.c_str(), r.target.c_str());
+      ::close(r.placeholder);
+      r = Reservation();
+      return false;
+    }
+    if (::rename(r.target.c_str(), r.out.c_str()) != 0) {
+      std::fprintf(stderr, "vexil: cannot move the video onto %s: %s; it is in %s\n", r.out.c_str(),
+                   std::strerror(errno), r.target.c_str());
+      ::close(r.placeholder);
+      r = Reservation();
+      return false;
+    }
+    if (r.placeholder >= 0) ::close(r.placeholder);
+    r.placeholder = -1;
+    r.target.clear();
+  } else {
+    ok = false;
+  }
+  capture_release();
+  return ok;
+}
+
 }  // namespace
 
 bool write_png_rgb(const char* path, const uint8_t* rgb, int w, int h, bool exclusive) {
@@ -372,66 +446,235 @@ bool write_png_rgb(const char* path, const uint8_t* rgb, int w, int h, bool excl
   return std::fclose(f) == 0 && written;
 }
 
-std::vector<std::string> capture_ffmpeg_args(const char* out, int width, int height, int audio_rate,
-                                             const char* video_input, const char* audio_input) {
-  std::string size = std::to_string(width) + "x" + std::to_string(height);
+std::vector<std::string> capture_ffmpeg_args(const char* out, const char* target, const CaptureSettings& settings,
+                                             int audio_rate, const char* video_input, const char* audio_input) {
+  CaptureFormat format = capture_format(out);
+  bool webm = format == CAPTURE_WEBM;
+  std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
   std::string rate = std::to_string(audio_rate);
+  std::string quality = std::to_string(settings.quality >= 0 ? settings.quality : webm ? CAPTURE_WEBM_CRF : CAPTURE_CRF);
+  std::string preset = settings.preset.empty() ? std::string(CAPTURE_PRESET) : settings.preset;
+  // "-n": the target is never replaced; it is made new in a folder of the
+  // run's own. A queue of 64 raw frames is enough to keep the encoder busy:
+  // 1024 held up to 2 GB of frames at 960x720 with no gain in speed. Above
+  // 256 MB of frames the queue is shorter, down to 8 frames at 3840x2880
+  // (33 MB a frame), with no loss of speed either.
+  int64_t frame_bytes = static_cast<int64_t>(settings.width) * settings.height * 3;
+  int64_t queue = frame_bytes > 0 ? (int64_t{256} << 20) / frame_bytes : 64;
+  std::string video_queue = std::to_string(queue > 64 ? 64 : queue < 8 ? 8 : queue);
   // The tick rate as a rational: 1193182 / 17045 frames a second.
   std::vector<std::string> args = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-n",
       // Raw inputs with their parameters given: no probing, which would wait
       // for seconds of one input while the other is not read.
-      "-thread_queue_size", "1024", "-probesize", "32", "-analyzeduration", "0",
+      "-thread_queue_size", video_queue, "-probesize", "32", "-analyzeduration", "0",
       "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
       "-framerate", "1193182/17045", "-i", video_input,
-      "-thread_queue_size", "1024", "-probesize", "32", "-analyzeduration", "0",
+      "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0",
       "-f", "s16le", "-ar", rate, "-ac", "2", "-i", audio_input,
-      "-map", "0:v", "-map", "1:a",
-      "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-      "-c:a", "aac", "-b:a", "192k"};
-  if (ends_with(out, ".mp4")) {
-    // One video tick is exactly 17045 units of a 1193182 Hz track clock.
-    for (const char* a : {"-movflags", "+faststart", "-video_track_timescale", "1193182"}) args.push_back(a);
+      "-map", "0:v", "-map", "1:a"};
+  auto add = [&args](std::initializer_list<const char*> more) {
+    for (const char* a : more) args.push_back(a);
+  };
+  const char* chroma = settings.chroma444 ? "yuv444p" : "yuv420p";
+  if (webm && settings.lossless) {
+    // VP9's lossless mode on the RGB planes themselves.
+    add({"-c:v", "libvpx-vp9", "-lossless", "1", "-pix_fmt", "gbrp", "-row-mt", "1", "-aspect", "4:3"});
+  } else if (webm) {
+    add({"-c:v", "libvpx-vp9", "-crf"});
+    args.push_back(quality);
+    add({"-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", chroma});
+  } else if (settings.lossless) {
+    // The page's own RGB, bit-exact; a player stretches it to the screen's 4:3.
+    add({"-c:v", "libx264rgb", "-preset"});
+    args.push_back(preset);
+    add({"-crf", "0", "-pix_fmt", "rgb24", "-aspect", "4:3"});
+  } else {
+    add({"-c:v", "libx264", "-preset"});
+    args.push_back(preset);
+    add({"-crf"});
+    args.push_back(quality);
+    add({"-pix_fmt", chroma});
   }
-  args.push_back(out);
+  if (webm)
+    add({"-c:a", "libopus", "-b:a", "160k", "-ar", "48000", "-f", "webm"});
+  else
+    add({"-c:a", "aac", "-b:a", "192k", "-f", format == CAPTURE_MKV ? "matroska" : "mp4"});
+  if (format == CAPTURE_MP4) {
+    // One video tick is exactly 17045 units of a 1193182 Hz track clock.
+    add({"-movflags", "+faststart", "-video_track_timescale", "1193182"});
+  }
+  args.push_back(target);
   return args;
 }
 
 bool ffmpeg_available() { return find_in_path("ffmpeg"); }
 
-bool capture_is_video_name(const char* out) { return ends_with(out, ".mp4") || ends_with(out, ".mkv"); }
+CaptureFormat capture_format(const char* out) {
+  if (out == nullptr || *out == '\0') return CAPTURE_REFUSED;
+  std::string name = out;
+  if (ends_with(name, ".mp4")) return CAPTURE_MP4;
+  if (ends_with(name, ".mkv")) return CAPTURE_MKV;
+  if (ends_with(name, ".webm")) return CAPTURE_WEBM;
+  if (name.back() == '/') return CAPTURE_FRAMES;
+  struct stat st;
+  // A folder with anything in it is refused when it is taken (unless
+  // -record-overwrite), never mixed into.
+  if (::stat(out, &st) == 0 && S_ISDIR(st.st_mode)) return CAPTURE_FRAMES;
+  return CAPTURE_REFUSED;
+}
 
-bool capture_open(const char* out, int width, int height, int audio_rate) {
+bool capture_is_video_name(const char* out) {
+  CaptureFormat f = capture_format(out);
+  return f == CAPTURE_MP4 || f == CAPTURE_MKV || f == CAPTURE_WEBM;
+}
+
+std::string capture_check(const char* out, const CaptureSettings& settings) {
+  CaptureFormat format = capture_format(out);
+  std::string name = out != nullptr ? out : "";
+  if (format == CAPTURE_REFUSED) {
+    return "-record " + name + ": record to NAME.mp4, NAME.mkv, NAME.webm or a folder NAME/ for PNG frames";
+  }
+  bool video = format != CAPTURE_FRAMES;
+  if (video && !ffmpeg_available())
+    return "-record " + name + " needs ffmpeg, which is not installed (a folder NAME/ records PNG frames instead)";
+  if (format == CAPTURE_WEBM && !settings.preset.empty())
+    return "-record-preset is for .mp4 and .mkv (x264's presets); .webm has its own speed";
+  int top = format == CAPTURE_WEBM ? 63 : 51;
+  if (settings.quality > top)
+    return "-record-quality for " + std::string(format == CAPTURE_WEBM ? ".webm" : ".mp4 and .mkv") +
+           " is 0 to " + std::to_string(top);
+  // 4:2:0 halves the colour planes both ways.
+  if (video && !settings.lossless && !settings.chroma444 && (settings.width % 2 != 0 || settings.height % 2 != 0))
+    return "a video needs an even width and height, not " + std::to_string(settings.width) + "x" +
+           std::to_string(settings.height) + " (or -record-chroma 444)";
+  return std::string();
+}
+
+std::string capture_reserve(const char* out, const CaptureSettings& settings) {
+  capture_release();
+  std::string check = capture_check(out, settings);
+  if (!check.empty()) return check;
+  Reservation r;
+  r.out = out;
+  r.format = capture_format(out);
+  if (r.format == CAPTURE_FRAMES) {
+    std::string dir = r.out;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    r.frames_dir = dir;
+    r.made_dir = ::mkdir(dir.c_str(), 0777) == 0;
+    struct stat st;
+    if (!r.made_dir && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+      return "cannot make the folder " + dir + ": " + std::strerror(errno == 0 ? ENOTDIR : errno);
+    if (!r.made_dir && !settings.overwrite && !directory_is_empty(dir.c_str()))
+      return "-record " + r.out + ": the folder is not empty (-record-overwrite writes into it)";
+    // The first file, made exclusively: of two runs that found the folder
+    // empty, the second is refused here.
+    std::string wav = dir + "/audio.wav";
+    r.wav = open_output_file(wav.c_str(), OUTPUT_OWN_NAME | (settings.overwrite ? 0 : OUTPUT_EXCLUSIVE));
+    if (r.wav == nullptr) {
+      int error = errno;
+      if (r.made_dir) ::rmdir(dir.c_str());
+      if (error == EEXIST) return "-record " + r.out + ": another recording has just taken this folder";
+      return "cannot write " + wav + ": " + std::strerror(error);
+    }
+    g_taken = r;
+    return std::string();
+  }
+  std::string folder = r.out;
+  size_t slash = folder.find_last_of('/');
+  std::string base = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+    return "cannot write " + r.out + ": its folder does not exist or is not writable";
+  if (::lstat(out, &st) == 0) {
+    if (!settings.overwrite) return "-record " + r.out + " exists; it is left as it is (-record-overwrite replaces it)";
+    if (S_ISDIR(st.st_mode)) return "-record " + r.out + " is a folder, not a video file";
+  } else {
+    // The name is the run's from now on: made empty, exclusively, never
+    // through a link; a second run asking for it is refused.
+    r.placeholder = ::open(out, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (r.placeholder < 0) {
+      int error = errno;
+      if (error == EEXIST) return "-record " + r.out + ": another recording has just taken this name";
+      return "cannot write " + r.out + ": " + std::strerror(error);
+    }
+    if (::fstat(r.placeholder, &st) == 0) {
+      r.placeholder_dev = st.st_dev;
+      r.placeholder_ino = st.st_ino;
+    }
+  }
+  // The encoder writes a new file in a folder only this run may write into,
+  // and the finished file is moved onto OUT.
+  std::string tmpl = folder + "/.vexil-record-XXXXXX";
+  std::vector<char> made(tmpl.begin(), tmpl.end());
+  made.push_back('\0');
+  if (::mkdtemp(made.data()) == nullptr) {
+    int error = errno;
+    if (r.placeholder >= 0) {
+      ::close(r.placeholder);
+      ::unlink(out);
+    }
+    return "cannot write beside " + r.out + ": " + std::strerror(error);
+  }
+  r.private_dir = made.data();
+  r.target = r.private_dir + "/" + base;
+  g_taken = r;
+  return std::string();
+}
+
+void capture_release() {
+  if (g_kind != CAPTURE_NONE) return;
+  Reservation& r = g_taken;
+  if (r.wav != nullptr) {
+    std::fclose(r.wav);
+    ::unlink((r.frames_dir + "/audio.wav").c_str());
+    if (r.made_dir) ::rmdir(r.frames_dir.c_str());
+  }
+  if (!r.target.empty()) ::unlink(r.target.c_str());
+  if (!r.private_dir.empty()) ::rmdir(r.private_dir.c_str());
+  if (r.placeholder >= 0) {
+    ::close(r.placeholder);
+    if (still_placeholder(r)) ::unlink(r.out.c_str());
+  }
+  g_taken = Reservation();
+}
+
+bool capture_open(const char* out, const CaptureSettings& settings, int audio_rate) {
   capture_close();
+  if (g_taken.out != out) {
+    std::string refused = capture_reserve(out, settings);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "vexil: %s\n", refused.c_str());
+      return false;
+    }
+  }
+  g_settings = settings;
+  if (settings.lossless) {
+    g_settings.width = SCREEN_W;
+    g_settings.height = SCREEN_H;
+  }
   g_failed = false;
   g_frames = 0;
-  g_width = width;
-  g_height = height;
+  g_width = g_settings.width;
+  g_height = g_settings.height;
   g_rate = audio_rate;
-  g_rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+  g_rgb.assign(static_cast<size_t>(g_width) * g_height * 3, 0);
 
-  std::string path = out;
-  if (capture_is_video_name(out)) {
+  if (g_taken.format != CAPTURE_FRAMES) {
     ::signal(SIGPIPE, SIG_IGN);
     if (!spawn_ffmpeg(out)) {
       std::fprintf(stderr, "vexil: cannot start ffmpeg for %s\n", out);
+      capture_release();
       return false;
     }
     g_kind = CAPTURE_FFMPEG;
     return true;
   }
-  ::mkdir(out, 0777);
-  struct stat st;
-  if (::stat(out, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "vexil: cannot create the directory %s\n", out);
-    return false;
-  }
-  g_dir = path;
-  g_wav = open_output_file((g_dir + "/audio.wav").c_str(), OUTPUT_OWN_NAME);
-  if (g_wav == nullptr) {
-    std::fprintf(stderr, "vexil: cannot write %s/audio.wav: %s\n", out, std::strerror(errno));
-    return false;
-  }
+  g_dir = g_taken.frames_dir;
+  g_wav = g_taken.wav;
+  g_taken.wav = nullptr;
   g_wav_frames = 0;
   write_wav_header(g_wav, g_rate, 0);
   g_kind = CAPTURE_PNG;
@@ -442,7 +685,7 @@ bool capture_is_open() { return g_kind != CAPTURE_NONE; }
 
 void capture_video_tick(const uint8_t* page, const uint8_t* dac) {
   if (g_kind == CAPTURE_NONE || g_failed) return;
-  page_to_rgb(page, dac, g_width, g_height, g_rgb.data());
+  page_to_rgb_scaled(page, dac, g_width, g_height, g_settings.scale, g_rgb.data());
   ++g_frames;
   if (g_kind == CAPTURE_FFMPEG) {
     if (!write_video_feeding_audio(g_rgb.data(), g_rgb.size())) fail("the encoder stopped reading");
@@ -451,7 +694,7 @@ void capture_video_tick(const uint8_t* page, const uint8_t* dac) {
     std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(g_frames));
     std::string frame = g_dir + name;
     errno = 0;
-    if (!write_png_rgb(frame.c_str(), g_rgb.data(), g_width, g_height, false)) {
+    if (!write_png_rgb(frame.c_str(), g_rgb.data(), g_width, g_height, !g_settings.overwrite)) {
       note_write_failure(frame.c_str(), errno);
       fail("cannot write " + frame);
     }
@@ -515,6 +758,8 @@ bool capture_close() {
       ok = false;
     }
     g_ffmpeg = -1;
+    g_kind = CAPTURE_NONE;
+    if (!move_video_into_place()) ok = false;
   } else if (g_kind == CAPTURE_PNG) {
     errno = 0;
     bool header = write_wav_header(g_wav, g_rate, g_wav_frames) && std::fflush(g_wav) == 0;

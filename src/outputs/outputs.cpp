@@ -23,9 +23,9 @@ namespace vexil {
 
 namespace {
 
-int g_record_width = CAPTURE_DEFAULT_WIDTH;
-int g_record_height = CAPTURE_DEFAULT_HEIGHT;
+CaptureSettings g_capture;
 std::string g_record;  // -record OUT, empty when not recording
+std::string g_shotdir;     // -shotdir DIR, else the current folder
 bool g_screenshots = false;  // F12 in a window of the show's own
 bool g_safe = false;         // -safe
 const uint8_t* g_presented = nullptr;  // the DAC -safe last presented
@@ -48,14 +48,18 @@ void on_data_file(const char* path, bool opened) {
   std::fflush(g_read_log);
 }
 
-// F12: into the current directory, under the first free number.
+// F12: into -shotdir or the current folder, under the first free number.
 void on_screenshot(const uint8_t* page, const uint8_t* dac) {
-  std::string path = save_screenshot(page, dac, ".");
-  if (path.empty())
-    std::fprintf(stderr, "vexil: cannot write a screenshot in the current directory\n");
-  else
-    std::fprintf(stderr, "vexil: screenshot %s\n", path.c_str() + 2);
-  screen_message(path.empty() ? "screenshot failed" : ("screenshot: " + path.substr(2)).c_str());
+  std::string path = save_screenshot(page, dac, g_shotdir.empty() ? nullptr : g_shotdir.c_str(), g_capture.scale);
+  if (path.empty()) {
+    std::fprintf(stderr, "vexil: cannot write a screenshot in %s\n",
+                 g_shotdir.empty() ? "the current folder" : g_shotdir.c_str());
+    screen_message("screenshot failed");
+    return;
+  }
+  std::fprintf(stderr, "vexil: screenshot %s and %s\n", path.c_str(), screenshot_small_name(path).c_str());
+  // The window names the large file, without its folder.
+  screen_message(("screenshot: " + path.substr(path.find_last_of('/') + 1)).c_str());
 }
 
 // Every way out: the encoder finishes the file before the process ends.
@@ -67,6 +71,7 @@ int close_outputs(int code) {
     ok = capture_close();
     if (ok) std::fprintf(stderr, "vexil: recorded %lld frames to %s\n", frames, g_record.c_str());
   }
+  capture_release();
   bool traced = trace_is_open();
   trace_close();
   if (g_read_log != nullptr) std::fclose(g_read_log);
@@ -112,34 +117,78 @@ void refuse(const char* format, const char* value) {
   platform_exit(1);
 }
 
+namespace {
+
+// A whole number from `low` to `high`, or false.
+bool parse_bounded(const std::string& text, int low, int high, int* value) {
+  if (text.empty() || text.size() > 4) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+bool is_x264_preset(const std::string& name) {
+  for (const char* p : {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"})
+    if (name == p) return true;
+  return false;
+}
+
+// The recording's settings from the command line; a bad value ends the run.
+void read_capture_settings(const PortOptions& options) {
+  g_capture = CaptureSettings();
+  if (!options.record_size.empty() &&
+      !parse_capture_size(options.record_size.c_str(), &g_capture.width, &g_capture.height))
+    refuse("-record-size takes WIDTHxHEIGHT up to 3840x2880, such as 1280x960, not \"%s\"",
+           options.record_size.c_str());
+  if (!options.record_quality.empty() && !parse_bounded(options.record_quality, 0, 63, &g_capture.quality))
+    refuse("-record-quality takes a CRF from 0 to 51 (VP9: 63), not \"%s\"", options.record_quality.c_str());
+  if (!options.record_preset.empty() && !is_x264_preset(options.record_preset))
+    refuse("-record-preset takes ultrafast, superfast, veryfast, faster, fast, medium, slow, slower or veryslow, "
+           "not \"%s\"", options.record_preset.c_str());
+  g_capture.preset = options.record_preset;
+  if (!options.record_chroma.empty() && options.record_chroma != "444" && options.record_chroma != "420")
+    refuse("-record-chroma takes 444 (or 420, the default), not \"%s\"", options.record_chroma.c_str());
+  g_capture.chroma444 = options.record_chroma == "444";
+  g_capture.lossless = options.record_lossless;
+  if (g_capture.lossless && !options.record_size.empty())
+    refuse("-record-lossless records the 320x200 page itself; leave out -record-size %s", options.record_size.c_str());
+  if (g_capture.lossless && (g_capture.chroma444 || g_capture.quality >= 0))
+    refuse("-record-lossless keeps every colour exactly; leave out %s",
+           g_capture.chroma444 ? "-record-chroma" : "-record-quality");
+  g_capture.overwrite = options.record_overwrite;
+  if (options.scale.empty() || options.scale == "sharp")
+    g_capture.scale = SCALE_SHARP;
+  else if (options.scale == "nearest")
+    g_capture.scale = SCALE_NEAREST;
+  else
+    refuse("-scale takes sharp or nearest, not \"%s\"", options.scale.c_str());
+}
+
+}  // namespace
+
 void check_port_options(const PortOptions& options) {
   const std::string& record = options.record;
-  const std::string& record_size = options.record_size;
   const std::string& trace = options.trace;
   g_record = record;
   g_screenshots = options.screenshots;
   g_safe = options.safe;
   g_presented = nullptr;
   if (g_safe) safe_view_reset();
-  g_record_width = CAPTURE_DEFAULT_WIDTH;
-  g_record_height = CAPTURE_DEFAULT_HEIGHT;
-  if (!record_size.empty() &&
-      !parse_capture_size(record_size.c_str(), &g_record_width, &g_record_height))
-    refuse("-record-size takes WIDTHxHEIGHT, such as 1280x960, not \"%s\"", record_size.c_str());
-  if (!record.empty() && capture_is_video_name(record.c_str())) {
-    if (!ffmpeg_available())
-      refuse("-record %s needs ffmpeg, which is not installed (a directory name records PNG frames instead)",
-             record.c_str());
-    // The encoder's yuv420p halves the colour planes both ways.
-    if (g_record_width % 2 != 0 || g_record_height % 2 != 0)
-      refuse("a video needs an even width and height, not %s", record_size.c_str());
+  read_capture_settings(options);
+  screen_set_scale(g_capture.scale);
+  g_shotdir = options.shotdir;
+  struct stat st;
+  if (!g_shotdir.empty() && (::stat(g_shotdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    refuse("-shotdir %s is not a folder", g_shotdir.c_str());
+  if (!record.empty()) {
     // Found now, not after every file has loaded.
-    std::string folder = record;
-    size_t slash = folder.find_last_of('/');
-    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
-      refuse("cannot write %s: its folder does not exist or is not writable", record.c_str());
+    std::string wrong = capture_check(record.c_str(), g_capture);
+    if (!wrong.empty()) refuse("%s", wrong.c_str());
   }
   if (!trace.empty() && !trace_open(trace.c_str()))
     refuse("cannot create the trace file %s", trace.c_str());
@@ -148,13 +197,17 @@ void check_port_options(const PortOptions& options) {
     if (g_read_log == nullptr) refuse("cannot create the read log %s", options.read_log.c_str());
     set_data_file_observer(on_data_file);
   }
+  // Last, so that no refusal above leaves the name taken.
+  if (!record.empty()) {
+    std::string taken = capture_reserve(record.c_str(), g_capture);
+    if (!taken.empty()) refuse("%s", taken.c_str());
+  }
   attach_observers();
 }
 
 void open_port_outputs() {
   if (!g_record.empty()) {
-    if (!capture_open(g_record.c_str(), g_record_width, g_record_height, sound_mixing_rate()))
-      platform_exit(1);
+    if (!capture_open(g_record.c_str(), g_capture, sound_mixing_rate())) platform_exit(1);
     progress_start();
   }
   attach_observers();

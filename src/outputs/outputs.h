@@ -9,13 +9,21 @@ namespace vexil {
 struct PortOptions {
   std::string record;       // -record OUT
   std::string record_size;  // -record-size WxH
+  std::string record_quality;  // -record-quality N
+  std::string record_preset;   // -record-preset NAME
+  std::string record_chroma;   // -record-chroma 444 (or 420)
+  bool record_lossless = false;
+  bool record_overwrite = false;
+  std::string scale;    // -scale sharp|nearest
+  std::string shotdir;  // -shotdir DIR
   std::string trace;        // -trace FILE
   std::string read_log;     // -read-log FILE: "scene N path" for every data file the show asks for
-  bool screenshots;         // F12, in a window the show opened itself
-  bool safe;                // -safe: the presented picture keeps below the flash limit
+  bool screenshots = false;  // F12, in a window the show opened itself
+  bool safe = false;              // -safe: the presented picture keeps below the flash limit
 };
 
-// Checks the values of -record, -record-size and -trace and opens the trace
+// Checks the values of -record and its settings, -scale, -shotdir and
+// -trace, takes OUT for the run (refused when it exists), opens the trace
 // and the read log; a bad value, a video asked for with no
 // ffmpeg on the machine, or a trace that cannot be created ends the program
 // here with a message on standard error and exit code 1, before anything is

@@ -1,8 +1,6 @@
 // Recording in a web page: a page has no encoder and no files to keep, so it records nothing.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <strings.h>
 
 #include "outputs/capture.h"
 
@@ -10,12 +8,13 @@ namespace vexil {
 
 bool ffmpeg_available() { return false; }
 
-bool capture_is_video_name(const char* out) {
-  size_t n = out == nullptr ? 0 : std::strlen(out);
-  return n >= 4 && (strcasecmp(out + n - 4, ".mp4") == 0 || strcasecmp(out + n - 4, ".mkv") == 0);
-}
+CaptureFormat capture_format(const char*) { return CAPTURE_REFUSED; }
+bool capture_is_video_name(const char*) { return false; }
+std::string capture_check(const char*, const CaptureSettings&) { return "a web page cannot record the show"; }
+std::string capture_reserve(const char*, const CaptureSettings&) { return "a web page cannot record the show"; }
+void capture_release() {}
 
-bool capture_open(const char*, int, int, int) {
+bool capture_open(const char*, const CaptureSettings&, int) {
   std::fprintf(stderr, "vexil: a web page cannot record the show\n");
   return false;
 }
@@ -27,6 +26,9 @@ int64_t capture_frames_written() { return 0; }
 
 bool write_png_rgb(const char*, const uint8_t*, int, int, bool) { return false; }
 
-std::vector<std::string> capture_ffmpeg_args(const char*, int, int, int, const char*, const char*) { return {}; }
+std::vector<std::string> capture_ffmpeg_args(const char*, const char*, const CaptureSettings&, int, const char*,
+                                             const char*) {
+  return {};
+}
 
 }  // namespace vexil

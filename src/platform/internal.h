@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+struct SDL_Renderer;
+struct SDL_Texture;
+
 namespace vexil::platform {
 
 // One backend, as a row: what it has and what it does where the backends
@@ -91,5 +94,11 @@ void sound_device_removed(uint32_t device);
 // Test backend.
 bool test_timeline_active();
 bool test_devices_refused();
+
+// The window's page texture onto the renderer's whole logical area, as
+// screen_set_scale chose (window_scale.cpp); window_scale_forget drops the
+// texture it keeps, before its renderer goes.
+void window_copy_page(SDL_Renderer* renderer, SDL_Texture* page);
+void window_scale_forget();
 
 }  // namespace vexil::platform

@@ -50,6 +50,14 @@ struct WindowKeyRow {
 };
 constexpr int WINDOW_KEY_COUNT = 7;
 extern const WindowKeyRow WINDOW_KEYS[WINDOW_KEY_COUNT];
+// How the page is enlarged, in the window and in recordings: SCALE_SHARP
+// by whole pixels, then linearly down to the size shown, so that all page
+// pixels are the same size give or take one blended edge; SCALE_NEAREST
+// straight to the size shown, each pixel one or two rows and columns wider
+// than its neighbours where the size is not a whole multiple.
+enum PictureScale { SCALE_SHARP = 0, SCALE_NEAREST = 1 };
+// The window's scaling, from the next picture on (SCALE_SHARP at start).
+void screen_set_scale(int scale);
 
 // While hooked, the Esc make code sets esc_pressed; no key reaches the terminal.
 void keyboard_hook(bool on);

@@ -64,6 +64,8 @@ void screen_set_title(const char*) {}
 
 // The page's player is the browser's own build of libopenmpt, with no SDL.
 const char* platform_library_versions() { return "in the browser (chiptune3, libopenmpt)"; }
+// The canvas is scaled by the browser.
+void screen_set_scale(int) {}
 
 namespace platform {
 

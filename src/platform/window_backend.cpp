@@ -44,7 +44,7 @@ void apply_icon() {
 void redraw() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
-  SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+  platform::window_copy_page(g_renderer, g_texture);
   platform::overlay_draw(g_renderer);
   SDL_RenderPresent(g_renderer);
 }
@@ -76,6 +76,7 @@ bool no_display_to_show_on() {
 }
 
 void destroy_window() {
+  platform::window_scale_forget();
   platform::overlay_destroy();
   if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
   if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);

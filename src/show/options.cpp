@@ -20,6 +20,13 @@ int opt_safe = 0;
 std::string opt_record;
 std::string opt_record_size;
 std::string opt_trace;
+std::string opt_record_quality;
+std::string opt_record_preset;
+std::string opt_record_chroma;
+int opt_record_lossless = 0;
+int opt_record_overwrite = 0;
+std::string opt_scale;
+std::string opt_shotdir;
 std::string opt_scene;
 std::string opt_stop_after_scene;
 std::string opt_read_log;
@@ -59,6 +66,13 @@ void set_safe(const char*) { opt_safe = 1; }
 void set_record(const char* out) { opt_record = out; }
 void set_record_size(const char* size) { opt_record_size = size; }
 void set_trace(const char* file) { opt_trace = file; }
+void set_record_quality(const char* crf) { opt_record_quality = crf; }
+void set_record_preset(const char* name) { opt_record_preset = name; }
+void set_record_chroma(const char* chroma) { opt_record_chroma = chroma; }
+void set_record_lossless(const char*) { opt_record_lossless = 1; }
+void set_record_overwrite(const char*) { opt_record_overwrite = 1; }
+void set_scale(const char* how) { opt_scale = how; }
+void set_shotdir(const char* dir) { opt_shotdir = dir; }
 void set_scene(const char* number) { opt_scene = number; }
 void set_stop_after_scene(const char* number) { opt_stop_after_scene = number; }
 void set_read_log(const char* file) { opt_read_log = file; }
@@ -90,11 +104,28 @@ const OptionRow OPTIONS[] = {
     {"-headless", nullptr, set_headless, true,
      " . -headless  : no window and no sound device; the show runs as fast as it can\r\n"},
     {"-record", "OUT", set_record, true,
-     " . -record OUT: record the show, headless: OUT.mp4 or OUT.mkv through ffmpeg,\r\n"
-     "                else a directory of PNG frames and audio.wav; one frame per tick\r\n"},
+     " . -record OUT: record the show, headless, one frame per tick: OUT.mp4 or OUT.mkv\r\n"
+     "                (H.264, AAC) or OUT.webm (VP9, Opus) through ffmpeg; OUT/ or an\r\n"
+     "                empty folder gets PNG frames and audio.wav. Nothing is replaced\r\n"},
     {"-record-size", "WxH", set_record_size, true,
-     " . -record-size WxH: the recording's size, the page scaled to it by whole pixels\r\n"
+     " . -record-size WxH: the recording's size, up to 3840x2880\r\n"
      "                (default 960x720, 4:3 as the screen showed it; 1280x960 is another)\r\n"},
+    {"-record-quality", "N", set_record_quality, true,
+     " . -record-quality N: the encoder's CRF, lower is better and larger\r\n"
+     "                (H.264 0 to 51, default 18; VP9 0 to 63, default 30)\r\n"},
+    {"-record-preset", "NAME", set_record_preset, true,
+     " . -record-preset NAME: x264's preset, ultrafast to veryslow (default veryfast)\r\n"},
+    {"-record-chroma", "444", set_record_chroma, true,
+     " . -record-chroma 444: full colour resolution (High 4:4:4; not every player)\r\n"},
+    {"-record-lossless", nullptr, set_record_lossless, true,
+     " . -record-lossless: the 320x200 page itself, bit-exact, shown at 4:3\r\n"},
+    {"-record-overwrite", nullptr, set_record_overwrite, true,
+     " . -record-overwrite: replace an existing OUT, or write into a filled folder\r\n"},
+    {"-scale", "HOW", set_scale, true,
+     " . -scale HOW : sharp (whole pixels, then smoothly to the size; default) or\r\n"
+     "                nearest, in the window and in recordings\r\n"},
+    {"-shotdir", "DIR", set_shotdir, true,
+     " . -shotdir DIR: F12's screenshots go into DIR (default: the current folder)\r\n"},
     {"-safe", nullptr, set_safe, true,
      " . -safe      : no more than 3 flashes a second in what the window and -record show\r\n"},
     {"-trace", "FILE", set_trace, true,
@@ -234,7 +265,7 @@ void print_help() {
     // The rows the window's F1 list shows.
     console_printf("\r\n> keys in the window:\r\n");
     for (const WindowKeyRow& row : WINDOW_KEYS) console_printf(" . %-11s: %s\r\n", row.keys, row.does);
-    console_printf("  Screenshots go into the current directory.\r\n");
+    console_printf("  Screenshots go into -shotdir or the current directory.\r\n");
     console_printf("\r\n> photosensitivity: the show flashes, as the original did, faster than\r\n"
                    "  three times a second over much of the screen. -safe holds the colours\r\n"
                    "  back wherever a change would flash more often.\r\n");
@@ -263,6 +294,13 @@ void reset_options() {
   opt_safe = 0;
   opt_record.clear();
   opt_record_size.clear();
+  opt_record_quality.clear();
+  opt_record_preset.clear();
+  opt_record_chroma.clear();
+  opt_record_lossless = 0;
+  opt_record_overwrite = 0;
+  opt_scale.clear();
+  opt_shotdir.clear();
   opt_trace.clear();
   opt_scene.clear();
   opt_stop_after_scene.clear();

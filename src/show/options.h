@@ -21,6 +21,13 @@ extern int opt_safe;        // -safe: the presented picture keeps below the flas
 extern std::string opt_record;       // -record OUT: a video file (.mp4, .mkv) or a directory
 extern std::string opt_record_size;  // -record-size WxH
 extern std::string opt_trace;        // -trace FILE
+extern std::string opt_record_quality;  // -record-quality N
+extern std::string opt_record_preset;   // -record-preset NAME
+extern std::string opt_record_chroma;   // -record-chroma 444
+extern int opt_record_lossless;         // -record-lossless
+extern int opt_record_overwrite;        // -record-overwrite
+extern std::string opt_scale;           // -scale sharp|nearest
+extern std::string opt_shotdir;         // -shotdir DIR
 extern std::string opt_scene;        // -scene N
 // Test and review options, left off the help screen.
 extern std::string opt_stop_after_scene;  // -stop-after-scene N: exit 0 once scene N has played

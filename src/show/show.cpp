@@ -57,6 +57,13 @@ PortOptions port_options(bool own_window) {
   PortOptions port;
   port.record = opt_record;
   port.record_size = opt_record_size;
+  port.record_quality = opt_record_quality;
+  port.record_preset = opt_record_preset;
+  port.record_chroma = opt_record_chroma;
+  port.record_lossless = opt_record_lossless != 0;
+  port.record_overwrite = opt_record_overwrite != 0;
+  port.scale = opt_scale;
+  port.shotdir = opt_shotdir;
   port.trace = opt_trace;
   port.read_log = opt_read_log;
   port.screenshots = own_window;

@@ -65,7 +65,7 @@ TEST_P(MusicErrorOutputs, ExitCodeSaysWhetherAnythingWasToBeMade) {
     write_file(pack + "/groove.xm", c.fault.song);
   }
   std::vector<std::string> args = {"-data", pack, "-headless"};
-  if (std::string(c.option) == "-record") args = {"-data", pack, "-record", dir + "/frames", "-record-size", "32x20"};
+  if (std::string(c.option) == "-record") args = {"-data", pack, "-record", dir + "/frames/", "-record-size", "32x20"};
   if (std::string(c.option) == "-trace") args.insert(args.end(), {"-trace", dir + "/t.jsonl"});
   // A read log is a test's record of what was opened, not an output of the show.
   if (std::string(c.option) == "-read-log") args.insert(args.end(), {"-read-log", dir + "/reads"});

@@ -105,15 +105,25 @@ TEST(HostileRecord, ASignalEndsTheWaitForAnEncoderThatTakesNothing) {
   expect_gone(pidfile);
 }
 
-TEST(HostileRecord, AFullTargetEndsTheRecordingWithExitCodeOne) {
+// The video is made in a folder of the run's own and moved onto OUT: a link
+// at OUT to a device is refused, and with -record-overwrite replaced by
+// the file, the device never written.
+TEST(HostileRecord, ALinkToADeviceAtOutIsNeverWrittenThrough) {
   if (!have("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   std::string out = make_temp_dir("hostile_rec_full") + "/full.mp4";
   fs::create_symlink("/dev/full", out);
-  HostileRun run = run_hostile({"-data", pack_dir(), "-record", out, "-record-size", "32x20", "-scene", "14"},
+  HostileRun run = run_hostile({"-data", pack_dir(), "-record", out, "-record-size", "32x20", "-stop-after-scene", "1"},
                                bounded(90));
   ASSERT_FALSE(run.timed_out) << "the recording hung";
   EXPECT_EQ(run.code, 1);
-  EXPECT_TRUE(contains(run.err, "No space left on device")) << run.err;
+  EXPECT_TRUE(contains(run.err, "exists")) << run.err;
+  EXPECT_TRUE(fs::is_symlink(out));
+  run = run_hostile({"-data", pack_dir(), "-record", out, "-record-overwrite", "-record-size", "32x20",
+                     "-stop-after-scene", "1"},
+                    bounded(90));
+  ASSERT_FALSE(run.timed_out) << "the recording hung";
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out))) << "the link is still there";
 }
 
 TEST(HostileRecord, AnOutputWhoseFolderIsMissingIsRefusedBeforeLoading) {
@@ -128,7 +138,7 @@ TEST(HostileRecord, AnOutputWhoseFolderIsMissingIsRefusedBeforeLoading) {
 }
 
 // Names inside a PNG recording's folder are the program's own: a link there
-// is never written through.
+// is never written through, not even when the folder may be written into.
 class LinkedFrameFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LinkedFrameFile, IsNotWrittenThroughAndFailsTheRun) {
@@ -138,7 +148,7 @@ TEST_P(LinkedFrameFile, IsNotWrittenThroughAndFailsTheRun) {
   fs::create_directory(frames);
   write_file(victim, "keep me\n");
   fs::create_symlink(victim, frames + "/" + GetParam());
-  HostileRun run = run_hostile({"-data", pack_dir(), "-record", frames, "-record-size", "16x10", "-scene", "14"},
+  HostileRun run = run_hostile({"-data", pack_dir(), "-record", frames, "-record-overwrite", "-record-size", "16x10", "-scene", "14"},
                                bounded(90));
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(slurp(victim), "keep me\n");

@@ -21,7 +21,7 @@ TEST_P(ShortSongWatch, TheRunEndsWithExitCodeOne) {
   std::string out = make_temp_dir("hostile_song_out");
   std::vector<std::string> args = {"-data", pack, "-headless"};
   if (std::string(c.output) == "-trace") args.insert(args.end(), {"-trace", out + "/t.jsonl"});
-  if (std::string(c.output) == "-record") args = {"-data", pack, "-record", out + "/frames", "-record-size", "16x10"};
+  if (std::string(c.output) == "-record") args = {"-data", pack, "-record", out + "/frames/", "-record-size", "16x10"};
   HostileRun run = run_hostile(args, bounded(120));
   ASSERT_FALSE(run.timed_out) << "the run went on for ever";
   EXPECT_EQ(run.code, 1);

@@ -12,6 +12,7 @@
 #include "outputs/capture.h"
 #include "outputs/screenshot.h"
 #include "support/paths.h"
+#include "support/png_dump.h"
 
 namespace vexil {
 namespace {
@@ -28,6 +29,13 @@ std::vector<uint8_t> test_dac() {
   dac[3] = 63;      // colour 1: red
   dac[6 + 2] = 32;  // colour 2: half blue
   return dac;
+}
+
+CaptureSettings sized(int width, int height) {
+  CaptureSettings settings;
+  settings.width = width;
+  settings.height = height;
+  return settings;
 }
 
 std::string run(const std::string& cmd) {
@@ -60,7 +68,7 @@ TEST(CaptureSize, ParsesWidthByHeight) {
 
 TEST(Capture, DirectoryGetsScaledPngFramesAndAWav) {
   std::string dir = testing::make_temp_dir("capture-png");
-  ASSERT_TRUE(capture_open(dir.c_str(), 640, 480, 44100));
+  ASSERT_TRUE(capture_open(dir.c_str(), sized(640, 480), 44100));
   std::vector<uint8_t> page = test_page(), dac = test_dac();
   std::vector<int16_t> audio(630 * 2, 1000);
   for (int i = 0; i < 3; ++i) {
@@ -95,20 +103,6 @@ TEST(Capture, DirectoryGetsScaledPngFramesAndAWav) {
   EXPECT_EQ(data_size, 3u * 630 * 4);
 }
 
-// A PNG read back with libpng as RGB; empty when it cannot be read.
-std::vector<uint8_t> read_png_rgb(const std::string& path, unsigned* width, unsigned* height) {
-  png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
-  img.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
-  *width = img.width;
-  *height = img.height;
-  return rgb;
-}
-
 TEST(Screenshot, TwoSizesUnderTheFirstFreeNumberNeverReplacingAFile) {
   std::string dir = testing::make_temp_dir("screenshot");
   std::vector<uint8_t> page = test_page(), dac = test_dac();
@@ -139,7 +133,7 @@ TEST(Screenshot, TwoSizesUnderTheFirstFreeNumberNeverReplacingAFile) {
   } sizes[] = {{"/vexil-0003.png", 1280, 960}, {"/vexil-0003-320x200.png", 320, 200}};
   for (const Size& s : sizes) {
     unsigned w = 0, h = 0;
-    std::vector<uint8_t> rgb = read_png_rgb(dir + s.name, &w, &h);
+    std::vector<uint8_t> rgb = testing::read_png_rgb(dir + s.name, &w, &h);
     ASSERT_FALSE(rgb.empty()) << s.name;
     EXPECT_EQ(w, s.w);
     EXPECT_EQ(h, s.h);
@@ -165,7 +159,7 @@ TEST(Capture, Mp4HasTheTickRateAndBothStreams) {
   if (!ffmpeg_available()) GTEST_SKIP() << "ffmpeg is not installed";
   std::string dir = testing::make_temp_dir("capture-mp4");
   std::string out = dir + "/clip.mp4";
-  ASSERT_TRUE(capture_open(out.c_str(), 320, 240, 44100));
+  ASSERT_TRUE(capture_open(out.c_str(), sized(320, 240), 44100));
   std::vector<uint8_t> page = test_page(), dac = test_dac();
   // 140 ticks: two seconds at 1193182/17045; audio carried as the clock does.
   double carry = 0;

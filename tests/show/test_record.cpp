@@ -55,7 +55,7 @@ int64_t audio_frames_for_ticks(int64_t ticks, int rate) {
 TEST(ShowRecord, PngDirectoryHoldsAFramePerTickAndTheirAudio) {
   NEED_PACK();
   std::string dir = make_temp_dir("record-png");
-  std::string a = dir + "/a", trace = dir + "/a.jsonl";
+  std::string a = dir + "/a/", trace = dir + "/a.jsonl";
   std::vector<RunResult> runs = run_shows_side_by_side({{"-record", a, "-record-size", "80x60", "-trace", trace}});
   ASSERT_EQ(runs[0].code, 0) << runs[0].out;
 
@@ -187,7 +187,7 @@ TEST(ShowRecord, FatalStartUpStillClosesTheRecording) {
   std::string dir = show_fixture("record-fatal", false);
   fs::remove(dir + "/meshes/Star.qvr");
   std::string frames = dir + "/frames";
-  RunResult r = run_program({vexil_binary(), "-data", dir, "-record", frames});
+  RunResult r = run_program({vexil_binary(), "-data", dir, "-record", frames + "/"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("[04]"), std::string::npos) << r.out;
   // The WAV's header is written out: no audio, no frames.
