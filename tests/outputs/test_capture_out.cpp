@@ -308,7 +308,9 @@ TEST(CaptureOut, TheEncoderNeverOverwritesAndQueuesBoundedFrames) {
     EXPECT_EQ(std::count(args.begin(), args.end(), c.pix_fmt), c.lossless && c.pix_fmt == std::string("rgb24") ? 2 : 1)
         << c.out << " " << c.pix_fmt;
     EXPECT_EQ(after(args, "-thread_queue_size"), c.queue) << c.width << "x" << c.height;
-    if (c.lossless) EXPECT_EQ(after(args, "-aspect"), "4:3") << c.out;
+    if (c.lossless) {
+      EXPECT_EQ(after(args, "-aspect"), "4:3") << c.out;
+    }
   }
 }
 
