@@ -299,11 +299,13 @@ TEST_F(FloorLayerTumbleKernels, ZoomZeroIsOneTexelAndZoom256AtAngle0StepsATexelA
 
 // ---- view-direction mapping -----------------------------------------------
 
+// A projected corner with its view direction, as the scenes leave it.
 Vertex corner(float sx, float sy, float depth) {
   Vertex v{};
   v.sx = sx;
   v.sy = sy;
   v.depth = depth;
+  view_direction(&v);
   return v;
 }
 
