@@ -48,6 +48,13 @@ bool audio_observed();
 // Timer service, used by the sound kit to keep its clock running while it plays.
 void timer_wake();
 void timer_shutdown();
+// For a restored clock: every callback's remainder back to 0, as on a tick
+// boundary of the virtual clock; and the period it steps by.
+void timer_clear_remainders();
+int32_t timer_shortest_period();
+
+// A jump key (a SeekKey) for the seek handler.
+void request_seek(int where);
 
 // Window.
 bool screen_is_open();
@@ -71,6 +78,14 @@ bool sound_follows_device();               // a playing module rendered by the a
 void sound_update_heard_position();         // sets the words from the audio being heard
 void sound_shutdown();
 void sound_go_live();  // a module rendered on the virtual clock moves to the audio device
+void sound_leave_device();  // and back: the device pauses, the clock renders the module
+// Timer clocks the playing module has been rendered on the clock since its
+// start, -1 when the device rendered part of it or nothing plays.
+int64_t sound_song_clocks();
+// Loads the playing module afresh and renders `clocks` timer clocks of it
+// on the clock, `step` clocks a call, as the fast-forward does (unheard).
+// False when nothing plays on the clock.
+bool sound_replay_song(int64_t clocks, int32_t step);
 // SDL's output device `device` is gone: when it is the one in use, the silent
 // device takes over from the module's current place, on the real clock.
 void sound_device_removed(uint32_t device);

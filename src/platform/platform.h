@@ -80,6 +80,23 @@ void platform_set_observers(const PlatformObservers* observers);
 // where it stands.
 void platform_set_fast_forward(bool on);
 
+// The clock's place for a saved scene state: the timer clocks the song has
+// been rendered on the virtual clock since it started, or -1 when this run's
+// place is not one another run can reach (the device played part of it, or
+// no module plays).
+int64_t platform_song_clocks();
+// While fast-forwarding: puts the timer's remainders back to a tick
+// boundary and the song to where a run on the virtual clock is `song_clocks`
+// clocks after it started (loaded afresh and rendered unheard). False when
+// it cannot (nothing plays on the clock, or no fast-forward).
+bool platform_restore_clock(int64_t song_clocks);
+
+// The window's jump keys, as `where`: the next scene (Right, Page Down),
+// this scene or the one before (Left, Page Up), the start (Home).
+enum SeekKey { SEEK_NEXT = 1, SEEK_BACK = 0, SEEK_HOME = -1 };
+// Called from the window's event handling with a SeekKey; null for none.
+void platform_set_seek_handler(void (*handler)(int where));
+
 // Ends the program with `code`.
 [[noreturn]] void platform_exit(int code);
 

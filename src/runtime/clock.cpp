@@ -18,6 +18,8 @@ constexpr double TICKS_PER_SECOND = 1193182.0 / 17045.0;
 
 namespace {
 bool g_keyboard_installed = false;
+constexpr int NO_JUMP = -100;
+int g_jump = NO_JUMP;  // set and taken on the main flow (the window's events are pumped there)
 
 // The song watchdog of a run that no key can stop. Every scene waits for a
 // song position, and the song only goes forward until it has played once:
@@ -64,6 +66,8 @@ void stop_clock_and_music(bool stop_output) {
 
 void tick_handler() { tick_count.fetch_add(1); }
 
+void request_scene_jump(int where) { g_jump = where; }
+
 void wait_tick() {
   // Returns at the first tick boundary after entry: ticks that passed while
   // the frame was drawn are neither counted nor made up.
@@ -75,6 +79,11 @@ void wait_tick() {
       return;
     }
     if (esc_pressed.load() != 0) abort_demo();
+    if (g_jump != NO_JUMP) {
+      const int where = g_jump;
+      g_jump = NO_JUMP;
+      throw SceneJump{where};
+    }
     platform_idle();
   }
 }

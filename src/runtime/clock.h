@@ -6,6 +6,13 @@
 namespace vexil {
 
 void tick_handler();
+// A jump to another scene, asked for while a scene plays (a key of the
+// window): the next wait_tick throws it instead of waiting, and the scene
+// loop catches it. Everything a scene holds is static or unwinds.
+struct SceneJump {
+  int where;  // a SeekKey
+};
+void request_scene_jump(int where);
 // Returns at the next change of tick_count; Esc ends the show instead.
 void wait_tick();
 // The end of a scene's frame, in the order every scene keeps: the page goes

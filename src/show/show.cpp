@@ -5,6 +5,7 @@
 
 #include "common/buffers.h"
 #include "common/console.h"
+#include "common/files.h"
 #include "common/output_file.h"
 #include "common/state.h"
 #include "common/timing.h"
@@ -20,6 +21,7 @@
 #include "scenes/scenes.h"
 #include "show/options.h"
 #include "show/preload.h"
+#include "show/scene_jumps.h"
 
 namespace vexil {
 
@@ -94,14 +96,27 @@ void hand_window_icon() {
 void play_scenes(int first, int last) {
   if (first < 1) first = 1;
   if (last > SCENE_COUNT) last = SCENE_COUNT;
-  for (int scene = first; scene <= last; ++scene) {
+  // With -scene N the scenes before N run unseen on the virtual clock, from
+  // the nearest saved state when there is one; from N on the show is seen,
+  // heard and recorded.
+  int scene = first;
+  if (first == 1 && g_first_live_scene > 1) scene = resume_before(g_first_live_scene);
+  while (scene <= last) {
     // A test or review run that needs no more of the show.
     if (scene > g_last_scene) platform_exit(0);
-    // With -scene N the scenes before N ran unseen on the virtual clock;
-    // from N on the show is seen, heard and recorded.
     if (scene >= g_first_live_scene) platform_set_fast_forward(false);
     current_scene = scene;
-    SCENE_SEQUENCE[scene - 1]();
+    pass_scene_start(scene);
+    try {
+      SCENE_SEQUENCE[scene - 1]();
+      ++scene;
+    } catch (const SceneJump& jump) {
+      // A key of the window: unseen from the nearest state to the target's
+      // first tick, which is where a full run is at that tick.
+      g_first_live_scene = jump_target(jump.where, scene, g_first_live_scene);
+      platform_set_fast_forward(true);
+      scene = resume_before(g_first_live_scene);
+    }
   }
 }
 
@@ -145,6 +160,7 @@ void run_show(int argc, char** argv) {
   if (!alloc_buffers()) fatal_error("Not enough memory for the show's buffers! [mem]\r\n");
   build_tables();
   init_show_data();
+  start_scene_states(data_dir(), own_window);
   start_display_and_clock();
   play_scenes(1, SCENE_COUNT);
   platform_exit(0);  // the closing scene ends the program before this
