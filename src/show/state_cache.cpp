@@ -47,6 +47,7 @@ struct Cache {
   uint64_t pack = 0;
   uint64_t layout = 0;
   size_t body_bytes = 0;
+  bool damaged[100] = {};  // by scene: a body that failed its checksum, to be replaced
 };
 Cache g_cache;
 
@@ -200,6 +201,7 @@ void state_cache_open(const char* data_dir) {
 bool state_cache_ready() { return cache_ready(1); }
 
 bool state_cache_has(int scene) {
+  if (cache_ready(scene) && g_cache.damaged[scene]) return false;
   FileHeader h;
   int fd = open_state(scene, &h);
   if (fd < 0) return false;
@@ -215,7 +217,10 @@ bool state_cache_load(int scene, SceneState* out) {
   bool ok = read_whole_fd(fd, &body, g_cache.body_bytes) && body.size() == g_cache.body_bytes &&
             digest64(body.data(), body.size()) == h.body_digest;
   ::close(fd);
-  if (!ok) return false;
+  if (!ok) {
+    g_cache.damaged[scene] = true;
+    return false;
+  }
   out->scene = scene;
   out->tick = h.tick;
   out->song_clocks = h.song_clocks;

@@ -74,6 +74,9 @@ inline std::vector<RunResult> run_shows_side_by_side(const std::vector<std::vect
   return results;
 }
 
+// The saved scene states the shared run leaves (as its XDG_CACHE_HOME).
+inline std::string shared_state_cache() { return build_dir() + "/test-cache/states"; }
+
 // The trace of one whole headless run of the pack, made once and shared by
 // every test that needs it (each CTest test is a process of its own): kept
 // under the build tree, named after the size and time of the program and of
@@ -109,7 +112,8 @@ inline std::string shared_show_trace() {
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
       if (e.path().filename().string().rfind("show-trace-", 0) == 0) fs::remove(e.path(), ec);
     std::string part = path + ".part" + std::to_string(getpid());
-    RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-trace", part}, "", {},
+    RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-trace", part}, "",
+                              {"XDG_CACHE_HOME=" + shared_state_cache(), "VEXIL_STATE_CACHE=on"},
                               WHOLE_SHOW_TIMEOUT_S);
     if (r.code == 0)
       fs::rename(part, path, ec);
