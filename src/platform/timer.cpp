@@ -220,6 +220,10 @@ void timer_wake() { timer_update_thread(); }
 void timer_clear_remainders() {
   std::lock_guard<std::mutex> lock(g_mutex);
   for (int i = 0; i < g_slot_count; ++i) g_slots[i].elapsed = 0;
+  // An interrupt of the live clock that the main flow had not yet made a
+  // boundary of belongs to the place left: the restored one starts on a
+  // boundary already made.
+  g_seen_generation = g_generation;
 }
 
 int32_t timer_shortest_period() {

@@ -20,6 +20,7 @@ namespace {
 bool g_keyboard_installed = false;
 constexpr int NO_JUMP = -100;
 int g_jump = NO_JUMP;  // set and taken on the main flow (the window's events are pumped there)
+bool g_go_live = false;
 
 // The song watchdog of a run that no key can stop. Every scene waits for a
 // song position, and the song only goes forward until it has played once:
@@ -68,9 +69,15 @@ void tick_handler() { tick_count.fetch_add(1); }
 
 void request_scene_jump(int where) { g_jump = where; }
 
+void go_live_at_next_tick() { g_go_live = true; }
+
 void wait_tick() {
   // Returns at the first tick boundary after entry: ticks that passed while
   // the frame was drawn are neither counted nor made up.
+  if (g_go_live) {
+    g_go_live = false;
+    platform_set_fast_forward(false);
+  }
   int32_t seen = tick_count.load();
   for (;;) {
     int32_t now = tick_count.load();

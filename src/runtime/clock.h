@@ -13,6 +13,9 @@ struct SceneJump {
   int where;  // a SeekKey
 };
 void request_scene_jump(int where);
+// The fast-forward ends at the next wait_tick: what a scene does before its
+// first tick (loading its pictures) takes no time on the clock going live.
+void go_live_at_next_tick();
 // Returns at the next change of tick_count; Esc ends the show instead.
 void wait_tick();
 // The end of a scene's frame, in the order every scene keeps: the page goes

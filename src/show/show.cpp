@@ -104,9 +104,10 @@ void play_scenes(int first, int last) {
   while (scene <= last) {
     // A test or review run that needs no more of the show.
     if (scene > g_last_scene) platform_exit(0);
-    if (scene >= g_first_live_scene) platform_set_fast_forward(false);
     current_scene = scene;
+    // Kept while still on the virtual clock: a live song is no run's but its own.
     pass_scene_start(scene);
+    if (scene >= g_first_live_scene) go_live_at_next_tick();
     try {
       SCENE_SEQUENCE[scene - 1]();
       ++scene;

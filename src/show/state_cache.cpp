@@ -114,6 +114,7 @@ int open_cache_dir() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg != nullptr && xdg[0] == '/') {
     base = xdg;
+    ::mkdir(base.c_str(), 0700);
   } else {
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') return -1;
