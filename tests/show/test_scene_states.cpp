@@ -224,6 +224,30 @@ TEST_F(SceneStates, ALinkedFileIsNeverWrittenThrough) {
   EXPECT_EQ(read_text(outside), "precious");
 }
 
+std::string wav_samples(const std::string& path) {
+  std::string all = read_text(path);
+  return all.size() > 44 ? all.substr(44) : std::string();  // past the canonical header
+}
+
+// The audio recorded after a restore is the full mix a run that was heard
+// from further back renders: the song was loaded afresh and mixed in full
+// up to the state, not drafted.
+TEST_F(SceneStates, AudioRecordedFromARestoredStateIsTheFullMix) {
+  std::string from_four = g_shared.dir + "/from-four/";
+  std::string from_three = g_shared.dir + "/from-three/";
+  std::vector<RunResult> r = run_shows_side_by_side(
+      {{"-scene", "4", "-stop-after-scene", "4", "-record-size", "320x200", "-record", from_four},
+       {"-scene", "3", "-stop-after-scene", "4", "-record-size", "320x200", "-record", from_three}},
+      cache_env(g_shared.cache));
+  ASSERT_EQ(r[0].code, 0);
+  ASSERT_EQ(r[1].code, 0);
+  std::string four = wav_samples(from_four + "audio.wav");
+  std::string three = wav_samples(from_three + "audio.wav");
+  ASSERT_FALSE(four.empty());
+  ASSERT_GT(three.size(), four.size());
+  EXPECT_TRUE(three.compare(three.size() - four.size(), four.size(), four) == 0);
+}
+
 // Where no cache can be had the show plays as without one.
 struct NoCache {
   const char* name;
