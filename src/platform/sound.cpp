@@ -96,9 +96,13 @@ int64_t g_rendered_frames = 0;
 // started; -1 once the device has rendered any of it (a live run's place
 // depends on the machine's timing, so it stands for no run but its own).
 int64_t g_song_clocks = -1;
-// A replay for a recording renders the full mix, so the notes sounding when
-// the recording starts are those of a run that played from the start.
-bool g_replaying_for_record = false;
+// A replay of the song for a restored state. A recording gets the full mix
+// all the way, so the notes sounding when it starts are those of a run that
+// played from the start. A window's device only needs the notes that still
+// sound: the song is muted (six times as fast) up to its last seconds.
+bool g_replaying = false;
+bool g_replay_head = false;  // the part of a replay before those seconds
+constexpr int64_t REPLAY_HEARD_CLOCKS = 5LL * PIT_HZ;
 int64_t g_callback_frames = 0;  // frames rendered before the last device callback
 Clock::time_point g_callback_time;
 bool g_callback_seen = false;
@@ -499,7 +503,9 @@ void sound_advance_clocks(int32_t clocks) {
   g_tick_audio.resize(static_cast<size_t>(frames) * 2);
   // A song that may yet be heard (a recording after the fast-forward, or the
   // device once the show goes live) must keep its notes sounding.
-  if (clock_is_virtual() && (audio_is_heard() || (g_replaying_for_record && audio_observed())))
+  if (g_replaying)
+    set_mix(g_playing, audio_observed() || (g_device == DEVICE_SDL && !g_replay_head) ? MIX_FULL : MIX_MUTED);
+  else if (clock_is_virtual() && audio_is_heard())
     set_mix(g_playing, MIX_FULL);
   else if (audio_observed() || g_device == DEVICE_SDL)
     set_mix(g_playing, MIX_DRAFT);
@@ -598,10 +604,12 @@ bool sound_replay_song(int64_t clocks, int32_t step) {
   g_mutex.unlock();
   // In the clock's own steps, so the renders and the fractions carried are
   // those of the run that first got here.
-  g_replaying_for_record = true;
-  for (int64_t done = 0; done < clocks; done += step)
+  g_replaying = true;
+  for (int64_t done = 0; done < clocks; done += step) {
+    g_replay_head = done + REPLAY_HEARD_CLOCKS < clocks;
     sound_advance_clocks(static_cast<int32_t>(clocks - done < step ? clocks - done : step));
-  g_replaying_for_record = false;
+  }
+  g_replaying = false;
   g_mutex.lock();
   return true;
 }

@@ -100,7 +100,11 @@ void play_scenes(int first, int last) {
   // the nearest saved state when there is one; from N on the show is seen,
   // heard and recorded.
   int scene = first;
-  if (first == 1 && g_first_live_scene > 1) scene = resume_before(g_first_live_scene);
+  if (first == 1 && g_first_live_scene > 1) {
+    // The show's start is kept before any jump leaves it (Home comes back to it).
+    pass_scene_start(1);
+    scene = resume_before(g_first_live_scene);
+  }
   while (scene <= last) {
     // A test or review run that needs no more of the show.
     if (scene > g_last_scene) platform_exit(0);

@@ -30,6 +30,7 @@ const JumpCase CASES[] = {
     {"next, next, back within 2 s, home, without saved states", 2, false, {"Right", "Right", "Left", "Home"},
      {3, 4, 3, 1}, 20},
     {"back after 2 s stays in the scene", 4, true, {"Prior"}, {4}, 200},
+    {"home after a start from a saved state", 13, true, {"Home"}, {1}, 20},
 };
 
 void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.name; }
