@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace vexil {
@@ -45,7 +44,5 @@ bool state_cache_load(int scene, SceneState* out);
 bool state_cache_has(int scene);
 // Writes `state` atomically (a temporary file renamed over the old one).
 void state_cache_save(const SceneState& state);
-// The file of a scene's state (tests).
-std::string state_cache_path(int scene);
 
 }  // namespace vexil

@@ -254,11 +254,4 @@ void state_cache_save(const SceneState& state) {
   if (!ok || ::renameat(g_cache.dir, temp, g_cache.dir, name.c_str()) != 0) ::unlinkat(g_cache.dir, temp, 0);
 }
 
-std::string state_cache_path(int scene) {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  std::string base = xdg != nullptr && xdg[0] == '/' ? std::string(xdg)
-                                                    : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cache";
-  return base + "/vexil/" + file_name(scene);
-}
-
 }  // namespace vexil
