@@ -1,6 +1,7 @@
 // The state a scene starts from: captured when a run reaches a scene's first tick, restored for a jump.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
