@@ -53,23 +53,24 @@ cpu_seconds() {
   awk '{ print $1 + $2 }' "$work/time"
 }
 
-headless=$(best_of "${vexil[@]}" -headless)
+# The headless runs leave every scene's saved state in a cache of their own.
+cache="$work/states"
+mkdir -p "$cache"
+headless=$(XDG_CACHE_HOME="$cache" best_of "${vexil[@]}" -headless)
 printf 'show: %d ticks, %.1f s\n' "$ticks" "$show"
 printf 'headless on core %s, best of %d: %.2f s, %.1f x real time\n' "$CORE" "$RUNS" "$headless" \
   "$(calc "$show / $headless")"
 
-# Saved scene states live in the user's cache; the jumps without them use
-# an empty cache directory of their own.
-cache="${XDG_CACHE_HOME:-$HOME/.cache}"
+# The jumps without saved states use an empty cache directory and keep
+# none (else the first of the runs would leave them for the next).
 mkdir -p "$work/empty-cache"
 saved="n/a"
 printf '\njump to scene N (start-up, then scenes 1 to N-1 unseen), best of %d on core %s:\n' "$RUNS" "$CORE"
 printf '%6s %14s %14s\n' scene "without (s)" "with saved (s)"
 for n in $(seq 1 14); do
-  without=$(XDG_CACHE_HOME="$work/empty-cache" best_of "${vexil[@]}" -headless -scene "$n" \
+  without=$(VEXIL_STATE_CACHE=off XDG_CACHE_HOME="$work/empty-cache" best_of "${vexil[@]}" -headless -scene "$n" \
     -stop-after-scene "$((n - 1))")
-  # A saved state exists only in a build that keeps them; this one is
-  # recognised by the state files it leaves in the cache.
+  # A build that keeps no saved states leaves no files in the cache.
   if [ -d "$cache/vexil" ] && compgen -G "$cache/vexil/*" >/dev/null; then
     saved=$(XDG_CACHE_HOME="$cache" best_of "${vexil[@]}" -headless -scene "$n" -stop-after-scene "$((n - 1))")
     saved=$(printf '%.3f' "$saved")

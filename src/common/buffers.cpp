@@ -133,6 +133,13 @@ bool alloc_buffers() {
   return true;
 }
 
+int buffer_count() { return static_cast<int>(sizeof BUFFER_TABLE / sizeof BUFFER_TABLE[0]); }
+
+uint8_t* buffer_at(int i, int* bytes) {
+  *bytes = BUFFER_TABLE[i].bytes;
+  return static_cast<uint8_t*>(*BUFFER_TABLE[i].slot);
+}
+
 SubjectHook subject_hook = nullptr;
 
 }  // namespace vexil

@@ -72,6 +72,11 @@ constexpr int BIG_BUF_BYTES = 307200;
 // when an allocation fails; the caller ends through the fatal path.
 bool alloc_buffers();
 
+// The buffers above one by one, in the allocation order (for saved states):
+// buffer i and its size in bytes; null before alloc_buffers.
+int buffer_count();
+uint8_t* buffer_at(int i, int* bytes);
+
 // A watcher of the frame's 3D subject (the review's cover figure): scenes
 // that draw one call subject_drawn with their page right after the subject
 // is drawn and before the 2D layers over it, while the depth buffer still

@@ -61,6 +61,14 @@ bool viewer_key(int32_t sym, uint16_t mod, bool repeat);
 bool viewer_paused();
 bool viewer_key_list_shown();
 
+// For a restored clock: every callback's remainder back to 0, as on a tick
+// boundary of the virtual clock; and the period it steps by.
+void timer_clear_remainders();
+int32_t timer_shortest_period();
+
+// A jump key (a SeekKey) for the seek handler.
+void request_seek(int where);
+
 // Window.
 bool screen_is_open();
 void screen_present(const uint8_t* page, const uint8_t* dac);
@@ -87,6 +95,15 @@ void sound_go_live();  // a module rendered on the virtual clock moves to the au
 // and the heard position stands; `percent` scales what it plays (0: mute).
 void sound_set_paused(bool paused);
 void sound_set_output_volume(int percent);
+
+void sound_leave_device();  // and back: the device pauses, the clock renders the module
+// Timer clocks the playing module has been rendered on the clock since its
+// start, -1 when the device rendered part of it or nothing plays.
+int64_t sound_song_clocks();
+// Loads the playing module afresh and renders `clocks` timer clocks of it
+// on the clock, `step` clocks a call, as the fast-forward does (unheard).
+// False when nothing plays on the clock.
+bool sound_replay_song(int64_t clocks, int32_t step);
 // SDL's output device `device` is gone: when it is the one in use, the silent
 // device takes over from the module's current place, on the real clock.
 void sound_device_removed(uint32_t device);

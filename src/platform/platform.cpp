@@ -22,6 +22,7 @@ uint8_t g_screen[PAGE_BYTES];
 bool g_chosen = false;
 PlatformObservers g_observers = {};
 std::atomic<bool> g_fast_forward{false};
+void (*g_seek_handler)(int) = nullptr;
 
 std::atomic<int> g_hooked{0};
 std::atomic<int> g_stop_pending{0};  // Esc asked for before the hook was in place
@@ -119,7 +120,12 @@ void platform_set_observers(const PlatformObservers* observers) {
 
 void platform_set_fast_forward(bool on) {
   if (on) {
-    g_fast_forward.store(true);
+    // Live in the window: the device pauses and the timer thread stops, so
+    // nothing but the virtual clock moves the show.
+    if (!g_fast_forward.exchange(true)) {
+      platform::sound_leave_device();
+      platform::timer_wake();
+    }
     return;
   }
   if (!g_fast_forward.exchange(false)) return;
@@ -128,6 +134,16 @@ void platform_set_fast_forward(bool on) {
   platform::sound_go_live();
   platform::timer_wake();
 }
+
+int64_t platform_song_clocks() { return platform::sound_song_clocks(); }
+
+bool platform_restore_clock(int64_t song_clocks) {
+  if (!g_fast_forward.load()) return false;
+  platform::timer_clear_remainders();
+  return platform::sound_replay_song(song_clocks, platform::timer_shortest_period());
+}
+
+void platform_set_seek_handler(void (*handler)(int where)) { g_seek_handler = handler; }
 
 [[noreturn]] void platform_exit(int code) {
   if (g_observers.exit != nullptr) {
@@ -148,6 +164,10 @@ uint8_t vga_dac[PALETTE_BYTES];
 namespace platform {
 
 const BackendRow* backend = &HEADLESS_BACKEND;
+
+void request_seek(int where) {
+  if (g_seek_handler != nullptr) g_seek_handler(where);
+}
 
 [[noreturn]] void end_process(int code) {
   platform::timer_shutdown();

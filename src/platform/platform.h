@@ -48,7 +48,7 @@ struct WindowKeyRow {
   const char* keys;
   const char* does;
 };
-constexpr int WINDOW_KEY_COUNT = 7;
+constexpr int WINDOW_KEY_COUNT = 10;
 extern const WindowKeyRow WINDOW_KEYS[WINDOW_KEY_COUNT];
 // How the page is enlarged, in the window and in recordings: SCALE_SHARP
 // by whole pixels, then linearly down to the size shown, so that all page
@@ -106,6 +106,23 @@ void platform_set_fast_forward(bool on);
 // "SDL 2.26.5, libopenmpt 0.6.9": the libraries as loaded at run time, not
 // the headers the program was built with.
 const char* platform_library_versions();
+
+// The clock's place for a saved scene state: the timer clocks the song has
+// been rendered on the virtual clock since it started, or -1 when this run's
+// place is not one another run can reach (the device played part of it, or
+// no module plays).
+int64_t platform_song_clocks();
+// While fast-forwarding: puts the timer's remainders back to a tick
+// boundary and the song to where a run on the virtual clock is `song_clocks`
+// clocks after it started (loaded afresh and rendered unheard). False when
+// it cannot (nothing plays on the clock, or no fast-forward).
+bool platform_restore_clock(int64_t song_clocks);
+
+// The window's jump keys, as `where`: the next scene (Right, Page Down),
+// this scene or the one before (Left, Page Up), the start (Home).
+enum SeekKey { SEEK_NEXT = 1, SEEK_BACK = 0, SEEK_HOME = -1 };
+// Called from the window's event handling with a SeekKey; null for none.
+void platform_set_seek_handler(void (*handler)(int where));
 
 // Ends the program with `code`.
 [[noreturn]] void platform_exit(int code);

@@ -51,6 +51,7 @@ struct SoundModule {
   Mix mix;
   int32_t filter_length;   // the player's own resampler, restored for the full mix
   int32_t volume_ramping;  // likewise its volume ramps
+  std::vector<uint8_t> bytes;  // the file as read, to load the song afresh
 };
 
 int sound_error = 0;
@@ -91,6 +92,17 @@ RingEntry g_ring[RING_SIZE];
 int g_ring_count = 0;
 int g_ring_next = 0;
 int64_t g_rendered_frames = 0;
+// Timer clocks the playing module has been rendered on the clock since it
+// started; -1 once the device has rendered any of it (a live run's place
+// depends on the machine's timing, so it stands for no run but its own).
+int64_t g_song_clocks = -1;
+// A replay of the song for a restored state. A recording gets the full mix
+// all the way, so the notes sounding when it starts are those of a run that
+// played from the start. A window's device only needs the notes that still
+// sound: the song is muted (six times as fast) up to its last seconds.
+bool g_replaying = false;
+bool g_replay_head = false;  // the part of a replay before those seconds
+constexpr int64_t REPLAY_HEARD_CLOCKS = 5LL * PIT_HZ;
 int64_t g_callback_frames = 0;  // frames rendered before the last device callback
 Clock::time_point g_callback_time;
 bool g_callback_seen = false;
@@ -309,11 +321,11 @@ const char* sound_player_banner() {
   return "> libopenmpt " OPENMPT_API_VERSION_STRING " module player, by the OpenMPT project";
 }
 
-SoundModule* sound_load_xm(const char* file_name) {
-  sound_error = 0;
-  std::vector<uint8_t> data;
-  sound_error = platform::read_xm_module(file_name, &data);
-  if (sound_error != 0) return nullptr;
+namespace {
+
+// The player on the file's bytes, as every load sets it up; null when
+// libopenmpt does not take them as an XM module.
+openmpt_module_ext* open_module(const std::vector<uint8_t>& data) {
   int error = 0;
   openmpt_module_ext* ext =
       openmpt_module_ext_create_from_memory(data.data(), data.size(), openmpt_log_func_silent, nullptr,
@@ -321,7 +333,6 @@ SoundModule* sound_load_xm(const char* file_name) {
   openmpt_module* mod = ext == nullptr ? nullptr : openmpt_module_ext_get_module(ext);
   if (mod == nullptr) {
     if (ext != nullptr) openmpt_module_ext_destroy(ext);
-    sound_error = SOUND_ERR_MODULE;
     return nullptr;
   }
   const char* type = openmpt_module_get_metadata(mod, "type");
@@ -329,7 +340,6 @@ SoundModule* sound_load_xm(const char* file_name) {
   openmpt_free_string(type);
   if (!is_xm) {
     openmpt_module_ext_destroy(ext);
-    sound_error = SOUND_ERR_MODULE;
     return nullptr;
   }
   // At its end the song goes on from its restart position, for ever.
@@ -338,15 +348,48 @@ SoundModule* sound_load_xm(const char* file_name) {
   openmpt_module_ctl_set_integer(mod, "dither", 0);
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
                                   gain_millibel(g_amplification));
-  SoundModule* module = new SoundModule{ext, mod, {}, false, MIX_FULL, 0, 0};
+  return ext;
+}
+
+// The counts of a song that starts now, on the clock. Holds g_mutex.
+void restart_counts_locked() {
+  g_frame_remainder = 0;
+  g_rendered_frames = 0;
+  g_ring_count = 0;
+  g_ring_next = 0;
+  g_callback_seen = false;
+  g_song_clocks = 0;
+}
+
+// Hangs a player made by open_module on `module`, at the full mix.
+void attach_player(SoundModule* module, openmpt_module_ext* ext) {
+  module->ext = ext;
+  module->mod = openmpt_module_ext_get_module(ext);
+  module->mix = MIX_FULL;
   module->has_interactive =
       openmpt_module_ext_get_interface(ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE,
                                        &module->interactive, sizeof module->interactive) != 0 &&
       module->interactive.set_channel_mute_status != nullptr;
-  openmpt_module_get_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
+  openmpt_module_get_render_param(module->mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                   &module->filter_length);
-  openmpt_module_get_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
+  openmpt_module_get_render_param(module->mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
                                   &module->volume_ramping);
+}
+
+}  // namespace
+
+SoundModule* sound_load_xm(const char* file_name) {
+  sound_error = 0;
+  std::vector<uint8_t> data;
+  sound_error = platform::read_xm_module(file_name, &data);
+  if (sound_error != 0) return nullptr;
+  openmpt_module_ext* ext = open_module(data);
+  if (ext == nullptr) {
+    sound_error = SOUND_ERR_MODULE;
+    return nullptr;
+  }
+  SoundModule* module = new SoundModule{nullptr, nullptr, {}, false, MIX_FULL, 0, 0, std::move(data)};
+  attach_player(module, ext);
   return module;
 }
 
@@ -376,17 +419,14 @@ void sound_play_module(SoundModule* module) {
     openmpt_module_set_render_param(module->mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
                                     gain_millibel(g_amplification));
     g_playing = module;
-    g_frame_remainder = 0;
-    g_rendered_frames = 0;
-    g_ring_count = 0;
-    g_ring_next = 0;
-    g_callback_seen = false;
+    restart_counts_locked();
     if (!platform::test_timeline_active()) {
       music_position.store(0);
       music_row.store(0);
     }
   }
   if (g_device == DEVICE_SDL && !platform::clock_is_virtual()) {
+    g_song_clocks = -1;
     g_on_device.store(true);
     SDL_PauseAudioDevice(g_sdl_device, 0);
   } else {
@@ -466,6 +506,7 @@ bool sound_follows_device() { return g_on_device.load(); }
 void sound_advance_clocks(int32_t clocks) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_playing == nullptr || clocks <= 0) return;
+  if (g_song_clocks >= 0) g_song_clocks += clocks;
   // rate x clocks / 1193182 frames, the fraction carried to the next call, so
   // every run meets the same positions on the same ticks.
   g_frame_remainder += static_cast<int64_t>(g_rate) * clocks;
@@ -475,7 +516,9 @@ void sound_advance_clocks(int32_t clocks) {
   g_tick_audio.resize(static_cast<size_t>(frames) * 2);
   // A song that may yet be heard (a recording after the fast-forward, or the
   // device once the show goes live) must keep its notes sounding.
-  if (clock_is_virtual() && audio_is_heard())
+  if (g_replaying)
+    set_mix(g_playing, audio_observed() || (g_device == DEVICE_SDL && !g_replay_head) ? MIX_FULL : MIX_MUTED);
+  else if (clock_is_virtual() && audio_is_heard())
     set_mix(g_playing, MIX_FULL);
   else if (audio_observed() || g_device == DEVICE_SDL)
     set_mix(g_playing, MIX_DRAFT);
@@ -522,6 +565,7 @@ void sound_go_live() {
     g_ring_count = 0;
     g_ring_next = 0;
     g_callback_seen = false;
+    g_song_clocks = -1;
   }
   g_on_clock.store(false);
   g_on_device.store(true);
@@ -559,10 +603,49 @@ void sound_device_removed(uint32_t device) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_frame_remainder = 0;
+    g_song_clocks = -1;
   }
   open_silent();
   if (playing) g_on_clock.store(true);
   timer_wake();
+}
+
+void sound_leave_device() {
+  if (!g_on_device.load()) return;
+  // Paused, not closed: going live again resumes the same device.
+  SDL_PauseAudioDevice(g_sdl_device, 1);
+  g_on_device.store(false);
+  g_on_clock.store(true);
+}
+
+int64_t sound_song_clocks() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_playing == nullptr || test_timeline_active() ? -1 : g_song_clocks;
+}
+
+bool sound_replay_song(int64_t clocks, int32_t step) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_playing == nullptr || g_on_device.load() || clocks < 0 || step <= 0) return false;
+  // A player put back to order 0 keeps what the song's effects changed
+  // (globals, effect memory): only a fresh load starts as the first did.
+  openmpt_module_ext* ext = open_module(g_playing->bytes);
+  if (ext == nullptr) return false;
+  openmpt_module_ext_destroy(g_playing->ext);
+  attach_player(g_playing, ext);
+  restart_counts_locked();
+  music_position.store(0);
+  music_row.store(0);
+  g_mutex.unlock();
+  // In the clock's own steps, so the renders and the fractions carried are
+  // those of the run that first got here.
+  g_replaying = true;
+  for (int64_t done = 0; done < clocks; done += step) {
+    g_replay_head = done + REPLAY_HEARD_CLOCKS < clocks;
+    sound_advance_clocks(static_cast<int32_t>(clocks - done < step ? clocks - done : step));
+  }
+  g_replaying = false;
+  g_mutex.lock();
+  return true;
 }
 
 void sound_shutdown() {

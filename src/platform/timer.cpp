@@ -135,8 +135,12 @@ void join_thread(std::unique_lock<std::mutex>* lock) {
 
 // Starts the thread when something needs the clock, stops it when nothing does.
 void timer_update_thread() {
-  if (platform::clock_is_virtual()) return;
   std::unique_lock<std::mutex> lock(g_mutex);
+  if (platform::clock_is_virtual()) {
+    // A fast-forward from a live window: the virtual clock alone.
+    if (g_thread != nullptr) join_thread(&lock);
+    return;
+  }
   bool needed = timer_needed_locked();
   if (needed && g_thread == nullptr) {
     g_stop = false;
@@ -243,6 +247,20 @@ void timer_set_paused(bool paused) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_paused = paused;
   g_timer_wake.notify_all();
+}
+
+void timer_clear_remainders() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (int i = 0; i < g_slot_count; ++i) g_slots[i].elapsed = 0;
+  // An interrupt of the live clock that the main flow had not yet made a
+  // boundary of belongs to the place left: the restored one starts on a
+  // boundary already made.
+  g_seen_generation = g_generation;
+}
+
+int32_t timer_shortest_period() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return shortest_period_locked();
 }
 
 void timer_shutdown() {

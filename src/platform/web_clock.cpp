@@ -190,6 +190,10 @@ namespace platform {
 
 void timer_wake() { timer_update(); }
 
+// A page never restores a scene state (its song stays on its device).
+void timer_clear_remainders() {}
+int32_t timer_shortest_period() { return TICK_DIVISOR; }
+
 void timer_shutdown() {
   g_slot_count = 0;
   g_running = false;

@@ -254,6 +254,12 @@ void sound_go_live() {
 
 void sound_device_removed(uint32_t) {}
 
+// A page has no saved scene states: it never leaves its device, and its
+// song cannot be replayed on the clock.
+void sound_leave_device() {}
+int64_t sound_song_clocks() { return -1; }
+bool sound_replay_song(int64_t, int32_t) { return false; }
+
 void sound_shutdown() { sound_stop_output(); }
 
 }  // namespace platform

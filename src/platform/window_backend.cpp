@@ -186,6 +186,13 @@ void screen_present(const uint8_t* page, const uint8_t* dac) {
   redraw();
 }
 
+// The jump keys; the show decides where each one lands.
+void seek_key(SDL_Scancode key) {
+  if (key == SDL_SCANCODE_RIGHT || key == SDL_SCANCODE_PAGEDOWN) request_seek(SEEK_NEXT);
+  if (key == SDL_SCANCODE_LEFT || key == SDL_SCANCODE_PAGEUP) request_seek(SEEK_BACK);
+  if (key == SDL_SCANCODE_HOME) request_seek(SEEK_HOME);
+}
+
 void screen_pump_events() {
   if (g_window == nullptr || display_lost()) return;
   SDL_Event event;
@@ -206,6 +213,7 @@ void screen_pump_events() {
         if (event.key.keysym.scancode == SDL_SCANCODE_F12 && event.key.repeat == 0)
           take_screenshot(g_shown_page, g_shown_dac);
         if (viewer_key(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0)) redraw();
+        if (event.key.repeat == 0) seek_key(event.key.keysym.scancode);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop();  // the close button

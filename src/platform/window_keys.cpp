@@ -13,6 +13,9 @@ const WindowKeyRow WINDOW_KEYS[WINDOW_KEY_COUNT] = {
     {"Alt+Enter", "fullscreen and window"},
     {"F12", "screenshot (vexil-NNNN.png)"},
     {"F1", "show and hide these keys"},
+    {"Right, PgDn", "start of the next scene"},
+    {"Left, PgUp", "start of this scene (or the last)"},
+    {"Home", "start of the show"},
 };
 
 }  // namespace vexil

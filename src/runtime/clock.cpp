@@ -18,6 +18,9 @@ constexpr double TICKS_PER_SECOND = 1193182.0 / 17045.0;
 
 namespace {
 bool g_keyboard_installed = false;
+constexpr int NO_JUMP = -100;
+int g_jump = NO_JUMP;  // set and taken on the main flow (the window's events are pumped there)
+bool g_go_live = false;
 
 // The song watchdog of a run that no key can stop. Every scene waits for a
 // song position, and the song only goes forward until it has played once:
@@ -64,9 +67,17 @@ void stop_clock_and_music(bool stop_output) {
 
 void tick_handler() { tick_count.fetch_add(1); }
 
+void request_scene_jump(int where) { g_jump = where; }
+
+void go_live_at_next_tick() { g_go_live = true; }
+
 void wait_tick() {
   // Returns at the first tick boundary after entry: ticks that passed while
   // the frame was drawn are neither counted nor made up.
+  if (g_go_live) {
+    g_go_live = false;
+    platform_set_fast_forward(false);
+  }
   int32_t seen = tick_count.load();
   for (;;) {
     int32_t now = tick_count.load();
@@ -75,6 +86,11 @@ void wait_tick() {
       return;
     }
     if (esc_pressed.load() != 0) abort_demo();
+    if (g_jump != NO_JUMP) {
+      const int where = g_jump;
+      g_jump = NO_JUMP;
+      throw SceneJump{where};
+    }
     platform_idle();
   }
 }

@@ -6,6 +6,16 @@
 namespace vexil {
 
 void tick_handler();
+// A jump to another scene, asked for while a scene plays (a key of the
+// window): the next wait_tick throws it instead of waiting, and the scene
+// loop catches it. Everything a scene holds is static or unwinds.
+struct SceneJump {
+  int where;  // a SeekKey
+};
+void request_scene_jump(int where);
+// The fast-forward ends at the next wait_tick: what a scene does before its
+// first tick (loading its pictures) takes no time on the clock going live.
+void go_live_at_next_tick();
 // Returns at the next change of tick_count; Esc ends the show instead.
 void wait_tick();
 // The end of a scene's frame, in the order every scene keeps: the page goes

@@ -5,6 +5,7 @@
 
 #include "common/buffers.h"
 #include "common/console.h"
+#include "common/files.h"
 #include "common/output_file.h"
 #include "common/state.h"
 #include "common/timing.h"
@@ -20,6 +21,7 @@
 #include "scenes/scenes.h"
 #include "show/options.h"
 #include "show/preload.h"
+#include "show/scene_jumps.h"
 #include "show/scene_list.h"
 #include "show/scene_title.h"
 
@@ -109,16 +111,35 @@ void hand_window_icon() {
 void play_scenes(int first, int last) {
   if (first < 1) first = 1;
   if (last > SCENE_COUNT) last = SCENE_COUNT;
-  for (int scene = first; scene <= last; ++scene) {
+  // With -scene N the scenes before N run unseen on the virtual clock, from
+  // the nearest saved state when there is one; from N on the show is seen,
+  // heard and recorded.
+  int scene = first;
+  if (first == 1 && g_first_live_scene > 1) {
+    // The show's start is kept before any jump leaves it (Home comes back to it).
+    pass_scene_start(1);
+    scene = resume_before(g_first_live_scene);
+  }
+  while (scene <= last) {
     // A test or review run that needs no more of the show.
     if (scene > g_last_scene) platform_exit(0);
-    // With -scene N the scenes before N ran unseen on the virtual clock;
-    // from N on the show is seen, heard and recorded.
-    if (scene >= g_first_live_scene) platform_set_fast_forward(false);
     current_scene = scene;
     mark_scene_start(scene);
     show_scene_title(scene);
-    SCENE_SEQUENCE[scene - 1]();
+    // Kept while still on the virtual clock: a live song is no run's but its own.
+    pass_scene_start(scene);
+    if (scene >= g_first_live_scene) go_live_at_next_tick();
+    try {
+      SCENE_SEQUENCE[scene - 1]();
+      ++scene;
+    } catch (const SceneJump& jump) {
+      // A key of the window: unseen from the nearest state to the target's
+      // first tick, which is where a full run is at that tick.
+      g_first_live_scene = jump_target(jump.where, scene, g_first_live_scene);
+      announce_scene_jump(g_first_live_scene);
+      platform_set_fast_forward(true);
+      scene = resume_before(g_first_live_scene);
+    }
   }
 }
 
@@ -176,6 +197,7 @@ void run_show(int argc, char** argv) {
   if (!alloc_buffers()) fatal_error("Not enough memory for the show's buffers! [mem]\r\n");
   build_tables();
   init_show_data();
+  start_scene_states(data_dir(), own_window);
   start_display_and_clock();
   play_scenes(1, SCENE_COUNT);
   platform_exit(0);  // the closing scene ends the program before this

@@ -12,11 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
 TEST(ShowWindow, SceneThirteenGoesLiveOnTheFullRunsTickAndF12WritesTwoScreenshots) {
   if (!pack_is_whole()) GTEST_SKIP() << "no data pack yet";
-  if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  if (!have_tool("xvfb-run") || !have_tool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
   std::string dir = make_temp_dir("show-window");
   std::vector<RunResult> headless = run_shows_side_by_side({{"-headless", "-scene", "13", "-trace", dir + "/headless.jsonl"}});
   ASSERT_EQ(headless[0].code, 0);
@@ -31,20 +29,7 @@ TEST(ShowWindow, SceneThirteenGoesLiveOnTheFullRunsTickAndF12WritesTwoScreenshot
       "xdotool getwindowname \"$id\" > title.txt; "
       "xdotool windowfocus --sync \"$id\" key F12; sleep 1; "
       "xdotool windowfocus --sync \"$id\" key Escape; wait $show; echo \"code=$?\"";
-  std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " + std::string("\"") + [&] {
-    std::string escaped;
-    for (char c : script) {
-      if (c == '"' || c == '$' || c == '\\' || c == '`') escaped += '\\';
-      escaped += c;
-    }
-    return escaped;
-  }() + "\" 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
+  std::string out = run_under_virtual_x(script);
   EXPECT_NE(out.find("code=0"), std::string::npos) << out;
   EXPECT_TRUE(ends_with(read_text(dir + "/stdout.txt"), abort_lines()));
   EXPECT_EQ(read_text(dir + "/title.txt"), "vexil \u00b7 13 rotozoom house\n");

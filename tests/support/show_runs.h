@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,12 +75,9 @@ inline std::vector<RunResult> run_shows_side_by_side(const std::vector<std::vect
   return results;
 }
 
-// The trace of one whole headless run of the pack, made once and shared by
-// every test that needs it (each CTest test is a process of its own): kept
-// under the build tree, named after the size and time of the program and of
-// every file of the pack, so a new build or pack makes it again. A lock
-// lets one test make it while the others wait. Empty when the run fails.
-inline std::string shared_show_trace() {
+// The key of the shared run: the size and time of the program and of every
+// file of the pack.
+inline uint64_t shared_run_key() {
   namespace fs = std::filesystem;
   auto stamp = [](const std::string& path) {
     struct stat st = {};
@@ -95,22 +93,44 @@ inline std::string shared_show_trace() {
   for (const std::string& f : files) key += " " + f + " " + stamp(f);
   uint64_t h = 1469598103934665603ull;  // FNV-1a of the key
   for (char c : key) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h;
+}
+
+// The saved scene states the shared run leaves: its XDG_CACHE_HOME.
+inline std::string shared_state_cache() {
+  char name[64];
+  std::snprintf(name, sizeof name, "/test-cache/states-%016llx", static_cast<unsigned long long>(shared_run_key()));
+  return build_dir() + name;
+}
+
+// The trace of one whole headless run of the pack, made once and shared by
+// every test that needs it (each CTest test is a process of its own): kept
+// under the build tree, named after the size and time of the program and of
+// every file of the pack, so a new build or pack makes it again. A lock
+// lets one test make it while the others wait. The run also leaves
+// every scene's saved state in shared_state_cache(). Empty when the run fails.
+inline std::string shared_show_trace() {
+  namespace fs = std::filesystem;
+  const uint64_t h = shared_run_key();
   std::string dir = build_dir() + "/test-cache";
   fs::create_directories(dir);
   char name[64];
   std::snprintf(name, sizeof name, "/show-trace-%016llx.jsonl", static_cast<unsigned long long>(h));
   std::string path = dir + name;
+  const std::string states = shared_state_cache();
   int lock = open((dir + "/show-trace.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (lock >= 0) flock(lock, LOCK_EX);
   struct stat st = {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    // The traces of earlier builds or packs go.
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !fs::is_directory(states)) {
+    // The traces and states of earlier builds or packs go.
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
-      if (e.path().filename().string().rfind("show-trace-", 0) == 0) fs::remove(e.path(), ec);
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+      const std::string file = e.path().filename().string();
+      if (file.rfind("show-trace-", 0) == 0 || file.rfind("states-", 0) == 0) fs::remove_all(e.path(), ec);
+    }
     std::string part = path + ".part" + std::to_string(getpid());
-    RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-trace", part}, "", {},
-                              WHOLE_SHOW_TIMEOUT_S);
+    RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-trace", part}, "",
+                              {"XDG_CACHE_HOME=" + states, "VEXIL_STATE_CACHE=on"}, WHOLE_SHOW_TIMEOUT_S);
     if (r.code == 0)
       fs::rename(part, path, ec);
     else
@@ -118,6 +138,29 @@ inline std::string shared_show_trace() {
   }
   if (lock >= 0) close(lock);  // also lets the lock go
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
+}
+
+inline bool have_tool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs the shell `script` under a virtual X server of its own (xvfb-run),
+// at most `timeout_s`; returns what it wrote to stdout and stderr.
+inline std::string run_under_virtual_x(const std::string& script, int timeout_s = 600) {
+  std::string escaped;
+  for (char c : script) {
+    if (c == '"' || c == '$' || c == '\\' || c == '`') escaped += '\\';
+    escaped += c;
+  }
+  std::string command = "timeout " + std::to_string(timeout_s) +
+                        " xvfb-run -a -s '-screen 0 1280x1024x24' sh -c \"" + escaped + "\" 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return "popen failed";
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  return out;
 }
 
 // The index of the first line of `scene`, or -1.
