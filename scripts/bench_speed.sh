@@ -83,7 +83,9 @@ done
 
 printf '\n'
 if [ -x "$BUILD_DIR/vexil-review" ]; then
-  review=$(best_of "$BUILD_DIR/vexil-review" -data "$BUILD_DIR/data")
+  # The review writes its report and timeline where it runs: in $work.
+  build_abs=$(realpath "$BUILD_DIR")
+  review=$(cd "$work" && best_of "$build_abs/vexil-review" -data "$build_abs/data")
   printf 'review run: %.2f s, %.2f x the headless run\n' "$review" "$(calc "$review / $headless")"
 else
   printf 'review run: n/a (no %s/vexil-review)\n' "$BUILD_DIR"
