@@ -2,7 +2,8 @@
 # The speed figures in one run:
 #   - the whole show headless on one core, as a multiple of real time;
 #   - the jump to each scene (-scene N, stopped once scene N-1 has run:
-#     start-up and fast-forward), with and without saved scene states;
+#     start-up and fast-forward), without saved scene states (a cache
+#     emptied before each run) and with them (a cache a whole run warmed);
 #   - the review run against the headless run (n/a without build/vexil-review);
 #   - the suite's CPU-seconds (ctest of $BUILD_DIR, and of $ASAN_BUILD_DIR
 #     when it is built), children included.
@@ -41,6 +42,9 @@ run_time() {
 best_of() {
   local best="" t
   for _ in $(seq "$RUNS"); do
+    # FRESH_CACHE: a cache directory emptied before every run, so that no
+    # run finds what the one before it saved.
+    if [ -n "${FRESH_CACHE:-}" ]; then rm -rf "$FRESH_CACHE" && mkdir -p "$FRESH_CACHE"; fi
     t=$(run_time taskset -c "$CORE" "$@")
     if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
   done
@@ -61,26 +65,30 @@ printf 'show: %d ticks, %.1f s\n' "$ticks" "$show"
 printf 'headless on core %s, best of %d: %.2f s, %.1f x real time\n' "$CORE" "$RUNS" "$headless" \
   "$(calc "$show / $headless")"
 
-# The jumps without saved states use an empty cache directory and keep
-# none (else the first of the runs would leave them for the next).
-mkdir -p "$work/empty-cache"
-saved="n/a"
-printf '\njump to scene N (start-up, then scenes 1 to N-1 unseen), best of %d on core %s:\n' "$RUNS" "$CORE"
+# Saved scene states live in the cache directory ($XDG_CACHE_HOME/vexil).
+# The jumps without them use an empty cache of their own; the jumps with
+# them use another, warmed first by one whole headless run (which leaves the
+# states of every scene it passes, in a build that keeps them; until then
+# both columns time the same fast-forward).
+mkdir -p "$work/empty-cache" "$work/warm-cache"
+XDG_CACHE_HOME="$work/warm-cache" "${vexil[@]}" -headless >/dev/null 2>&1 || true
+states=$(find "$work/warm-cache" -type f | wc -l)
+printf '\njump to scene N (start-up, then scenes 1 to N-1 unseen), best of %d on core %s;\n' "$RUNS" "$CORE"
+printf 'the warming run left %d saved state file(s):\n' "$states"
 printf '%6s %14s %14s\n' scene "without (s)" "with saved (s)"
 for n in $(seq 1 14); do
-  without=$(VEXIL_STATE_CACHE=off XDG_CACHE_HOME="$work/empty-cache" best_of "${vexil[@]}" -headless -scene "$n" \
+  without=$(VEXIL_STATE_CACHE=off FRESH_CACHE="$work/empty-cache" XDG_CACHE_HOME="$work/empty-cache" best_of "${vexil[@]}" \
+    -headless -scene "$n" -stop-after-scene "$((n - 1))")
+  saved=$(XDG_CACHE_HOME="$work/warm-cache" best_of "${vexil[@]}" -headless -scene "$n" \
     -stop-after-scene "$((n - 1))")
-  # A build that keeps no saved states leaves no files in the cache.
-  if [ -d "$cache/vexil" ] && compgen -G "$cache/vexil/*" >/dev/null; then
-    saved=$(XDG_CACHE_HOME="$cache" best_of "${vexil[@]}" -headless -scene "$n" -stop-after-scene "$((n - 1))")
-    saved=$(printf '%.3f' "$saved")
-  fi
-  printf '%6d %14.3f %14s\n' "$n" "$without" "$saved"
+  printf '%6d %14.3f %14.3f\n' "$n" "$without" "$saved"
 done
 
 printf '\n'
 if [ -x "$BUILD_DIR/vexil-review" ]; then
-  review=$(best_of "$BUILD_DIR/vexil-review" -data "$BUILD_DIR/data")
+  # The review writes its report and timeline where it runs: in $work.
+  build_abs=$(realpath "$BUILD_DIR")
+  review=$(cd "$work" && best_of "$build_abs/vexil-review" -data "$build_abs/data")
   printf 'review run: %.2f s, %.2f x the headless run\n' "$review" "$(calc "$review / $headless")"
 else
   printf 'review run: n/a (no %s/vexil-review)\n' "$BUILD_DIR"

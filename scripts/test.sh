@@ -28,8 +28,12 @@ run_suite() {
 }
 
 run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=Release -DVEXIL_WERROR=ON || status=1
+# The sanitizer build keeps the line tables its reports need (-g1), not the
+# full debug information, and leaves out the header check the Release build
+# has made.
 run_suite "${ASAN_BUILD_DIR:-build-asan}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXIL_SANITIZE=ON \
-  -DVEXIL_WERROR=ON -DVEXIL_BENCHMARKS=OFF || status=1
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DVEXIL_WERROR=ON -DVEXIL_BENCHMARKS=OFF -DVEXIL_HEADER_CHECK=OFF || status=1
 
 if [ "$status" -ne 0 ]; then
   echo "test: FAILED" >&2

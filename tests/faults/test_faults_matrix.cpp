@@ -83,6 +83,11 @@ struct Case {
   // reads the file (what it loaded may be carried into the next), or the
   // whole show when the start-up reads it (its data is kept for later scenes).
   int stop_after = 14;
+  // The scene the run starts at (-scene): the first one that reads the file,
+  // since the scenes before it read nothing of it; 1 when the start-up reads
+  // it. A jump there costs what playing up to it costs, unless a saved state
+  // of that scene fits the pack.
+  int start_at = 1;
   bool sampled_out = false;     // left out of a sanitizer build's selection
   std::string dir;
   // Result.
@@ -246,15 +251,18 @@ std::map<std::string, std::vector<int>> read_scenes(const std::string& log) {
   return scenes;
 }
 
-// Where each run that plays the scenes may stop (see Case::stop_after).
+// Where each run that plays the scenes may start and stop (see
+// Case::start_at and Case::stop_after).
 void set_stops(const std::map<std::string, std::vector<int>>& reads, std::vector<Case>* cases) {
   for (Case& c : *cases) {
     c.stop_after = 14;
+    c.start_at = 1;
     auto it = reads.find(c.file);
     if (!c.full_show || it == reads.end()) continue;
     const std::vector<int>& scenes = it->second;
     if (std::find(scenes.begin(), scenes.end(), 0) != scenes.end()) continue;
     c.stop_after = std::min(14, *std::max_element(scenes.begin(), scenes.end()) + 1);
+    c.start_at = std::max(1, *std::min_element(scenes.begin(), scenes.end()));
   }
 }
 
@@ -344,13 +352,17 @@ void run_pool(std::vector<Case*> cases, unsigned workers, Limits limits) {
         dup2(out_fd, 1);
         dup2(err_fd, 2);
         std::string bin = vexil_binary();
-        std::string stop = std::to_string(c->stop_after), reads = c->dir + "/reads";
+        std::string stop = std::to_string(c->stop_after), start = std::to_string(c->start_at);
+        std::string reads = c->dir + "/reads";
+        // Saved scene states of a damaged pack fit no other run: each case
+        // keeps its own, removed with its data.
+        setenv("XDG_CACHE_HOME", (c->dir + "/cache").c_str(), 1);
         if (c->file.empty())  // the intact run: the whole show, and which scene opens each file
           execl(bin.c_str(), bin.c_str(), "-headless", "-data", data.c_str(), "-read-log", reads.c_str(),
                 static_cast<char*>(nullptr));
         else
-          execl(bin.c_str(), bin.c_str(), "-headless", "-data", data.c_str(), "-stop-after-scene", stop.c_str(),
-                static_cast<char*>(nullptr));
+          execl(bin.c_str(), bin.c_str(), "-headless", "-data", data.c_str(), "-scene", start.c_str(),
+                "-stop-after-scene", stop.c_str(), static_cast<char*>(nullptr));
         _exit(127);
       }
       running.push_back({c, pid, Clock::now()});
@@ -382,6 +394,7 @@ void run_pool(std::vector<Case*> cases, unsigned workers, Limits limits) {
       c->out = slurp(c->dir + "/stdout");
       c->err = slurp(c->dir + "/stderr");
       fs::remove_all(c->dir + "/data");
+      fs::remove_all(c->dir + "/cache");
       running.erase(running.begin() + static_cast<long>(i));
       reaped = true;
     }
