@@ -14,7 +14,7 @@ const WindowKeyRow WINDOW_KEYS[WINDOW_KEY_COUNT] = {
     {"F12", "screenshot (vexil-NNNN.png)"},
     {"F1", "show and hide these keys"},
     {"Right, PgDn", "start of the next scene"},
-    {"Left, PgUp", "start of this scene (or the last)"},
+    {"Left, PgUp", "start of this scene"},
     {"Home", "start of the show"},
 };
 
