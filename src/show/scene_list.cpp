@@ -23,7 +23,7 @@ struct SceneStart {
 
 bool g_listing = false;
 SceneStart g_starts[SCENE_COUNT];
-int g_marked = 0;  // how many scenes have started
+int g_marked = 0;  // how many scenes have started, one after the other from the first
 
 char folded(char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
@@ -92,7 +92,8 @@ void start_scene_list() {
 void mark_scene_start(int scene) {
   if (!g_listing || scene < 1 || scene > SCENE_COUNT) return;
   g_starts[scene - 1] = {tick_count.load(), music_position.load(), music_row.load()};
-  g_marked = scene;
+  // A scene reached without the one before it (a jump) leaves a gap in the list.
+  if (scene == g_marked + 1) g_marked = scene;
 }
 
 }  // namespace vexil

@@ -169,11 +169,17 @@ std::vector<ListLine> read_list(const std::string& out) {
 TEST(CommandLine, TheSceneListIsReadOffTheSongOfThePackInUse) {
   if (!pack_has_pictures_and_meshes()) GTEST_SKIP() << "no data pack yet";
   std::string dir = quick_show_dir();
-  std::string trace_path = dir + "/trace.jsonl";
-  Ran list = run_captured({vexil_binary(), "-data", dir, "--list-scenes", "-scene", "4", "-trace", dir + "/no"}, "",
-                          {}, WHOLE_SHOW_TIMEOUT_S);
-  Ran traced = run_captured({vexil_binary(), "-data", dir, "-headless", "-trace", trace_path}, "", {},
+  // Outside the pack: a file added to it is another pack to the saved states.
+  const std::string work = make_temp_dir("scene-list");
+  const std::string trace_path = work + "/trace.jsonl";
+  // The traced run saves every scene's state first: the list must still
+  // play the whole show, not start from the last state it finds.
+  const std::vector<std::string> states = {"XDG_CACHE_HOME=" + work + "/xdg", "VEXIL_STATE_CACHE=on"};
+  Ran traced = run_captured({vexil_binary(), "-data", dir, "-headless", "-trace", trace_path}, "", states,
                             WHOLE_SHOW_TIMEOUT_S);
+  ASSERT_TRUE(fs::exists(work + "/xdg/vexil")) << traced.err;
+  Ran list = run_captured({vexil_binary(), "-data", dir, "--list-scenes", "-scene", "4", "-trace", dir + "/no"}, "",
+                          states, WHOLE_SHOW_TIMEOUT_S);
   ASSERT_EQ(list.code, 0) << list.err;
   ASSERT_EQ(traced.code, 0) << traced.err;
   EXPECT_EQ(list.err, "");
