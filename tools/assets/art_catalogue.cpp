@@ -172,15 +172,16 @@ constexpr float DEEP = 0.075f;
 constexpr float LIT = 0.11f;
 // The flicker swings a patch between 15/32 and 30/32 of its light, at most
 // 0.69 of it in linear light through the DAC, and a swing of 0.1 counts as
-// a flash: a patch stays a shimmer below 0.145. The spike and brain scenes,
-// whose backdrops fill the screen behind a single subject, go up to this.
+// a flash: a patch stays a shimmer below 0.145. The star, spike and brain
+// scenes, whose backdrops fill the screen behind a single subject, go up
+// to this.
 constexpr float BRIGHT = 0.12f;
 constexpr float SHAKEN = 0.05f;  // the opening logo jumps by up to 10 pixels every frame
 const FlickerCap FLICKER_CAPS[] = {
-    {"vexil00.gif", DEEP},  {"introwrl.gif", DEEP}, {"play00.gif", DEEP},   {"play01.gif", DEEP},
-    {"play02.gif", DEEP},   {"play03.gif", DEEP},   {"play04.gif", DEEP},   {"play05.gif", DEEP},
-    {"play06.gif", DEEP},   {"play07.gif", DEEP},   {"play08.gif", DEEP},   {"play09.gif", DEEP},
-    {"play10.gif", DEEP},   {"play11.gif", DEEP},   {"play12.gif", DEEP},   {"dravopt.gif", DEEP},
+    {"vexil00.gif", DEEP},  {"introwrl.gif", DEEP}, {"play00.gif", BRIGHT},   {"play01.gif", BRIGHT},
+    {"play02.gif", BRIGHT},   {"play03.gif", BRIGHT},   {"play04.gif", BRIGHT},   {"play05.gif", BRIGHT},
+    {"play06.gif", BRIGHT},   {"play07.gif", BRIGHT},   {"play08.gif", BRIGHT},   {"play09.gif", BRIGHT},
+    {"play10.gif", BRIGHT},   {"play11.gif", BRIGHT},   {"play12.gif", BRIGHT},   {"dravopt.gif", DEEP},
     {"clip00.gif", BRIGHT},   {"clip01.gif", BRIGHT},   {"clip02.gif", BRIGHT},   {"clip03.gif", BRIGHT},
     {"clip04.gif", BRIGHT},   {"clip05.gif", BRIGHT},   {"spike.gif", BRIGHT},    {"prince.gif", BRIGHT},
     {"princep.gif", BRIGHT},  {"princeg.gif", BRIGHT},  {"brainb.gif", BRIGHT},
