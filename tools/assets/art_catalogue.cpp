@@ -181,7 +181,7 @@ const FlickerCap FLICKER_CAPS[] = {
     {"vexil00.gif", DEEP},  {"introwrl.gif", DEEP}, {"play00.gif", BRIGHT},   {"play01.gif", BRIGHT},
     {"play02.gif", BRIGHT},   {"play03.gif", BRIGHT},   {"play04.gif", BRIGHT},   {"play05.gif", BRIGHT},
     {"play06.gif", BRIGHT},   {"play07.gif", BRIGHT},   {"play08.gif", BRIGHT},   {"play09.gif", BRIGHT},
-    {"play10.gif", BRIGHT},   {"play11.gif", BRIGHT},   {"play12.gif", BRIGHT},   {"dravopt.gif", DEEP},
+    {"play10.gif", BRIGHT},   {"play11.gif", BRIGHT},   {"play12.gif", BRIGHT},   {"dravopt.gif", BRIGHT},
     {"clip00.gif", BRIGHT},   {"clip01.gif", BRIGHT},   {"clip02.gif", BRIGHT},   {"clip03.gif", BRIGHT},
     {"clip04.gif", BRIGHT},   {"clip05.gif", BRIGHT},   {"spike.gif", BRIGHT},    {"prince.gif", BRIGHT},
     {"princep.gif", BRIGHT},  {"princeg.gif", BRIGHT},  {"brainb.gif", BRIGHT},

@@ -26,7 +26,7 @@ void art_star_backdrop(Canvas* c, int frame) {
         float sky = static_cast<float>(y) / horizon;
         // A lit violet sky from the top down: every patch of it just under
         // the flicker's limit, the rings riding on it.
-        col = grad(0.52f + 0.08f * sky + 0.12f * v, {0x000000, 0x140a44, 0x4020a8, 0xa040e0, 0xffa8ff});
+        col = grad(0.56f + 0.05f * sky + 0.1f * v, {0x000000, 0x140a44, 0x4020a8, 0xa040e0, 0xffa8ff});
       } else {
         float fade = std::min(1.0f, (y - horizon + 1.0f) / 40.0f);
         col = mix(grad(0.1f + 0.1f * fade, {0x000000, 0x140a44, 0x4020a8}), hex(0x80ffff),
