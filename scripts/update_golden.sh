@@ -17,7 +17,7 @@ VEXIL_UPDATE_GOLDEN=1 "$BUILD_DIR/tests/test_golden_run" --gtest_filter=ShowTrac
 # The chosen ticks as a person sees them: frame N of a recording is tick N of the trace.
 frames="$(mktemp -d)"
 trap 'rm -rf "$frames"' EXIT
-"$BUILD_DIR/vexil" -data "$BUILD_DIR/data" -record "$frames/show" -record-size 320x200 >/dev/null
+"$BUILD_DIR/vexil" -data "$BUILD_DIR/data" -record "$frames/show/" -record-size 320x200 >/dev/null
 rm -f tests/golden/*.png
 grep '^tick ' tests/golden/show.txt | while read -r _ tick _ _ _ _ _ _ _ png; do
   cp "$frames/show/$(printf 'frame_%06d.png' "$tick")" "tests/golden/$png"

@@ -100,7 +100,7 @@ const PictureRow PICTURE_ROWS[] = {
     PIC("radiosym.gif", 32, 346, PAL_RADIO, art_radio_symbols, 0, 0, 255, -1, Z, FLAT, "radiobk.gif"),
     PIC("radiog.gif", 128, 128, PAL_RADIO, art_radio_grill, 0, 0, 255, -1, 0, TEX, "radiobk.gif"),
     PIC("radiow.gif", 128, 128, PAL_RADIO, art_radio_wood, 0, 0, 255, -1, 0, TEX, "radiobk.gif"),
-    PIC("radioenv.gif", 256, 256, PAL_RADIO, art_env, ENV_RADIO, 0, 255, -1, 0, TEX, "radiobk.gif"),
+    PIC("radioenv.gif", 256, 256, PAL_RADIO, art_env, ENV_RADIO, 0, 255, -1, 0, FLAT, "radiobk.gif"),
     // Feedback: only entries 0-191 emerge from white; 0 is where the waving texture shows.
     PIC("feedbw.gif", 320, 200, PAL_FEED, art_feed_frame, 0, 0, 191, -1, Z, BACK, nullptr),
     PIC("feedtxt.gif", 160, 50, PAL_FEED, art_feed_caption, 0, 0, 191, -1, Z, FLAT, "feedbw.gif"),
@@ -166,25 +166,30 @@ namespace {
 struct FlickerCap {
   const char* name;
   float cap;
+  int patch = 20;  // pixels of the picture a screen patch of 20 pixels shows
 };
 constexpr float DEEP = 0.075f;
 constexpr float LIT = 0.11f;
 // The flicker swings a patch between 15/32 and 30/32 of its light, at most
 // 0.69 of it in linear light through the DAC, and a swing of 0.1 counts as
-// a flash: a patch stays a shimmer below 0.145. The spike and brain scenes,
-// whose backdrops fill the screen behind a single subject, go up to this.
+// a flash: a patch stays a shimmer below 0.145. The star, spike and brain
+// scenes, whose backdrops fill the screen behind a single subject, go up
+// to this.
 constexpr float BRIGHT = 0.12f;
 constexpr float SHAKEN = 0.05f;  // the opening logo jumps by up to 10 pixels every frame
 const FlickerCap FLICKER_CAPS[] = {
-    {"vexil00.gif", DEEP},  {"introwrl.gif", DEEP}, {"play00.gif", DEEP},   {"play01.gif", DEEP},
-    {"play02.gif", DEEP},   {"play03.gif", DEEP},   {"play04.gif", DEEP},   {"play05.gif", DEEP},
-    {"play06.gif", DEEP},   {"play07.gif", DEEP},   {"play08.gif", DEEP},   {"play09.gif", DEEP},
-    {"play10.gif", DEEP},   {"play11.gif", DEEP},   {"play12.gif", DEEP},   {"dravopt.gif", DEEP},
+    {"vexil00.gif", DEEP},  {"introwrl.gif", DEEP}, {"play00.gif", BRIGHT},   {"play01.gif", BRIGHT},
+    {"play02.gif", BRIGHT},   {"play03.gif", BRIGHT},   {"play04.gif", BRIGHT},   {"play05.gif", BRIGHT},
+    {"play06.gif", BRIGHT},   {"play07.gif", BRIGHT},   {"play08.gif", BRIGHT},   {"play09.gif", BRIGHT},
+    {"play10.gif", BRIGHT},   {"play11.gif", BRIGHT},   {"play12.gif", BRIGHT},   {"dravopt.gif", BRIGHT},
     {"clip00.gif", BRIGHT},   {"clip01.gif", BRIGHT},   {"clip02.gif", BRIGHT},   {"clip03.gif", BRIGHT},
     {"clip04.gif", BRIGHT},   {"clip05.gif", BRIGHT},   {"spike.gif", BRIGHT},    {"prince.gif", BRIGHT},
     {"princep.gif", BRIGHT},  {"princeg.gif", BRIGHT},  {"brainb.gif", BRIGHT},
     {"ballback.gif", DEEP}, {"tunnelp.gif", DEEP},  {"balltxt.gif", DEEP},  {"radiobk.gif", BRIGHT},
-    {"radiog.gif", BRIGHT},   {"radiow.gif", BRIGHT},   {"radioenv.gif", DEEP}, {"plane.gif", DEEP},
+    {"radiog.gif", BRIGHT},   {"radiow.gif", BRIGHT},   {"plane.gif", DEEP},
+    // The radio's knot shows its whole map over about 50 pixels: a patch of
+    // the screen sees some 100 of its texels, so the map keeps its highlight.
+    {"radioenv.gif", BRIGHT, 96},
     {"dual.gif", DEEP},     {"bits.gif", DEEP},     {"bittun.gif", DEEP},
     {"bittxt.gif", DEEP},   {"faderot.gif", DEEP},  {"fadetrn.gif", DEEP},
     // Sprites and the maps of small subjects: their type and highlights
@@ -193,7 +198,6 @@ const FlickerCap FLICKER_CAPS[] = {
     {"symbols.gif", LIT},   {"cred00.gif", LIT},    {"cred01.gif", LIT},    {"cred02.gif", LIT},
     {"brain00.gif", LIT},   {"brain01.gif", LIT},   {"bstar.gif", LIT},     {"dualxr.gif", LIT},
 };
-constexpr int PATCH = 20;
 // The same for the red that a patch shows beyond its green and blue, in
 // linear light: deep oranges and reds count as saturated reds, and their
 // swing under the flicker is a red flash above about 0.08.
@@ -211,7 +215,7 @@ float to_gamma(float c) {
 // Scales the light of every pixel (in linear light, so the hue stays) by
 // cap over the mean luminance of the patch round it, where that is above
 // the cap. Textures (256 wide) wrap, as they do on the screen.
-void cap_light(Canvas* c, float cap) {
+void cap_light(Canvas* c, float cap, int patch) {
   const int w = c->w, h = c->h;
   const bool wrap = w == 256;
   // Mean over the patch round each pixel, by a box filter along rows, then
@@ -222,7 +226,7 @@ void cap_light(Canvas* c, float cap) {
       for (int i = 0; i < n; ++i) {
         float total = 0;
         int count = 0;
-        for (int d = -PATCH / 2; d < PATCH / 2; ++d) {
+        for (int d = -patch / 2; d < patch / 2; ++d) {
           int j = i + d;
           if (wrap) j = (j % n + n) % n;
           else if (j < 0 || j >= n) continue;
@@ -317,7 +321,7 @@ int render_picture(const PictureRow& row, uint8_t* pixels, uint8_t* palette6) {
   canvas_init(&c, row.width, row.height, {0, 0, 0}, (row.flags & PIC_ZERO_CLEAR) ? 0.0f : 1.0f);
   row.draw(&c, row.variant);
   for (const FlickerCap& f : FLICKER_CAPS) {
-    if (std::strcmp(f.name, row.name) == 0) cap_light(&c, f.cap);
+    if (std::strcmp(f.name, row.name) == 0) cap_light(&c, f.cap, f.patch);
   }
   uint8_t allowed[256];
   for (int i = 0; i < 256; ++i) {

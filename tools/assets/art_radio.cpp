@@ -17,14 +17,17 @@ void art_radio_backdrop(Canvas* c, int) {
       if (x < 256 && y < 160 && std::hypot(gx, gy) < 0.28f) col = hex(0x020304);
       float glow = std::exp(-std::hypot(x - 128.0f, y - 84.0f) / 70.0f);
       col = mix(col, hex(0x00804a), 0.5f * glow);
-      if (x >= 256) col = grad(0.06f + 0.04f * std::sin(x * 0.8f), {0x000000, 0x002010, 0x00804a});
+      // The symbol strip and the dial are the only parts of the page that
+      // nothing bright passes over: there it is lit nearly to the flicker's
+      // limit, the wall elsewhere stays dark under the set and the captions.
+      if (x >= 256) col = grad(0.55f + 0.06f * std::sin(x * 0.8f), {0x000000, 0x002010, 0x00804a, 0x40ffa0});
       pixel(c, x, y) = col;
     }
   }
   fill_rect(c, 256, 0, 258, 200, hex(0x40ffa0), 1);
   // The dial: wood frame, glass scale, numbers and a red needle.
   bevel_rect(c, 4, 162, 252, 198, 3, hex(0x603010), hex(0xb07030), hex(0x200c04));
-  fill_rect(c, 9, 167, 247, 193, hex(0x002010), 1);
+  fill_rect(c, 9, 167, 247, 193, hex(0x005030), 1);
   for (int i = 0; i <= 40; ++i) {
     float x = 14 + i * 5.7f;
     draw_line(c, x, 168, x, i % 5 == 0 ? 175 : 171, 1, hex(0x40ffa0), 1);

@@ -69,8 +69,22 @@ void art_env(Canvas* c, int variant) {
       }
       return;
     case ENV_RADIO:
-      s = {{0xc8d0d8, 0x707c88, 0x283038}, {0x00804a, 0x002010, 0x000000}, 0x40ffa0, 0xffffff, 50, 0.3f, -0.4f, 6, 0x40ffa0};
-      break;
+      // The knot's normals point from its centre, so the map is seen whole
+      // over the knot, some five texels to a pixel: a green glass lit from
+      // the front, dark at the rim, with one soft highlight and two broad
+      // rings that part the strands where they cross. Nothing is finer than
+      // an eighth of the map.
+      for (int y = 0; y < c->h; ++y) {
+        for (int x = 0; x < c->w; ++x) {
+          float nx = (x + 0.5f - 128) / 128.0f, ny = (y + 0.5f - 128) / 128.0f;
+          float r = std::min(1.0f, std::hypot(nx, ny));
+          float t = std::pow(1.0f - r * r, 0.7f) * (0.78f + 0.22f * std::cos(r * 9.4f));
+          Colour col = grad(t, {0x000804, 0x002a16, 0x007040, 0x30d088, 0xa0ffd0});
+          float spot = std::exp(-(std::pow((nx + 0.3f) / 0.3f, 2.0f) + std::pow((ny + 0.32f) / 0.26f, 2.0f)));
+          pixel(c, x, y) = mix(col, hex(0xe0fff0), 0.85f * spot);
+        }
+      }
+      return;
     case ENV_PUZZLE:
       s = {{0x40c0e0, 0x0070a0, 0x002040}, {0x7030b0, 0x200840}, 0xe0ffff, 0xffffff, 45, -0.3f, -0.3f, 4, 0xd0a0ff};
       break;

@@ -24,6 +24,13 @@ void art_spike_backdrop(Canvas* c, int frame) {
       float spokes = 0.5f + 0.5f * std::sin(8 * th + phase);
       float fall = std::exp(-r / 420.0f);
       float v = (0.30f + 0.38f * rings * rings + 0.17f * spokes) * fall;
+      // Above and below the credits' band right of the spike, and along the
+      // top and bottom edges over it, nothing passes over the picture: there
+      // it is lit up to the flicker's limit.
+      float away = std::fabs(dy);
+      float open = std::max(std::clamp((away - 46.0f) / 12.0f, 0.0f, 1.0f) * std::clamp((x - 140.0f) / 30.0f, 0.0f, 1.0f),
+                            std::clamp((away - 80.0f) / 8.0f, 0.0f, 1.0f));
+      v += 0.7f * open * (1.0f - v);
       Colour col = grad(v, {0x000000, 0x3a2000, 0xc07800, 0xffc840, 0xfff8e8});
       // A faint hexagonal grid in the second hue at the right.
       float hx = x / 14.0f, hy = y / 12.0f + (static_cast<int>(std::floor(hx)) & 1) * 0.5f;

@@ -24,7 +24,9 @@ void art_star_backdrop(Canvas* c, int frame) {
         float r = std::hypot(x - 274.0f, (y - 100.0f) * 1.2f);
         float v = 0.5f + 0.25f * std::sin(r / 11.0f - phase * 2 * PI) + 0.25f * std::sin(x / 37.0f + y / 23.0f + phase * PI);
         float sky = static_cast<float>(y) / horizon;
-        col = grad(0.12f + 0.35f * sky + 0.22f * v, {0x000000, 0x140a44, 0x4020a8, 0xa040e0, 0xffa8ff});
+        // A lit violet sky from the top down: every patch of it just under
+        // the flicker's limit, the rings riding on it.
+        col = grad(0.56f + 0.05f * sky + 0.1f * v, {0x000000, 0x140a44, 0x4020a8, 0xa040e0, 0xffa8ff});
       } else {
         float fade = std::min(1.0f, (y - horizon + 1.0f) / 40.0f);
         col = mix(grad(0.1f + 0.1f * fade, {0x000000, 0x140a44, 0x4020a8}), hex(0x80ffff),

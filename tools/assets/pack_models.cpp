@@ -301,9 +301,11 @@ void make_radio(std::vector<MeshObject>* objects, MeshPoint* light) {
   map_front(&aerial, 36, 64, -40, 20, 0, 127, 113, 126);
   mesh_append(&fittings, aerial);
 
-  // Spins in every direction about the origin: it stays within 20 units,
-  // clear of the handle 22 units down.
-  MeshObject knot = mesh_torus_knot(2, 3, 12.0, 5.0, 2.8, 84, 6, 128);
+  // Spins in every direction about the origin: it stays within 21 units,
+  // clear of the handle 22 units down. Where its strands cross they lie 8.5
+  // units apart, so a tube 7.4 across leaves a gap, and the hole in the
+  // middle stays open.
+  MeshObject knot = mesh_torus_knot(2, 3, 12.5, 4.25, 3.7, 64, 6, 128);
   *objects = {fittings, cabinet, knot};
   inward(objects);
   *light = {-100, 150, -200};
