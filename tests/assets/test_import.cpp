@@ -184,10 +184,10 @@ TEST_F(Import, TheCheckerNamesEachKindOfBrokenFile) {
          d.pixels[0] = 220;  // the glass tint, reserved
          write_gif(p.c_str(), d.pixels.data(), d.w, d.h, d.palette.data());
        }},
-      {"images/gorb2.gif", "palette: entry 0 is (63,0,0)",
+      {"images/gorb2.gif", "palette: entry 0 is (0,0,63)",
        [&](const std::string& p) {
          Decoded d = decode(p);
-         d.palette[0] = 63;
+         d.palette[2] = 63;
          write_gif(p.c_str(), d.pixels.data(), d.w, d.h, d.palette.data());
        }},
       {"images/negpal.gif", "palette: not the flash of images/imgpal.gif",

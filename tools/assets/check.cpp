@@ -82,9 +82,9 @@ void check_picture(const std::string& pack, const SlotRow& slot, const PictureRo
     problems->push_back(format("indexes: %d pixels use entries the slot does not allow (the first is %d; %s)", bad,
                                first_bad, slot_rules(slot).c_str()));
   const PictureRow* owner = palette_owner(row);
-  if (owner == &row && !(row.flags & PIC_FLASH) && (palette[0] != 0 || palette[1] != 0 || palette[2] != 0))
-    problems->push_back(format("palette: entry 0 is (%d,%d,%d), must be black (the fades from white wait for its "
-                               "blue to reach 0)",
+  if (owner == &row && !(row.flags & PIC_FLASH) && palette[2] != 0)
+    problems->push_back(format("palette: entry 0 is (%d,%d,%d), its blue must be 0 (the fades from white wait for "
+                               "it to reach 0)",
                                palette[0], palette[1], palette[2]));
   if (row.flags & PIC_FLASH) {
     const PictureRow* positive = owner_of_palette(row.file_palette);

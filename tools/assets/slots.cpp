@@ -283,11 +283,11 @@ std::string slot_rules(const SlotRow& slot) {
         const PictureRow* pos = owner_of_palette(p->file_palette);
         out += pos ? std::string("images/") + pos->name : std::string("its scene's palette");
       }
-      return (p->flags & PIC_FLASH) ? out : out + "; entry 0 black";
+      return (p->flags & PIC_FLASH) ? out : out + "; entry 0 without blue";
     }
     const PictureRow* owner = palette_owner(*p);
     if (owner == p) {
-      out = "own palette, entry 0 black";
+      out = "own palette, entry 0 without blue";
     } else {
       out = std::string("indexes into the palette of images/") + (owner ? owner->name : "?");
     }
