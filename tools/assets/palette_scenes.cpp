@@ -58,6 +58,11 @@ void make_palette(PaletteId id, uint8_t* p) {
       palette_ramp(p, 192, 64, {0x000000, 0x001040, 0x1050a0, 0x60b0ff, 0xe0f8ff});
       break;
     case PAL_BRAIN:
+      // Faces turned from the light fill with shade 0, which is colour 0:
+      // a deep oxblood under the ramp's first shade, so the unlit side reads
+      // as the brain's own shadow (and the beat's red lands on it) instead of
+      // a hole. Its blue stays 0, which is all the fades from white wait for.
+      palette_set(p, 0, 0x401000);
       palette_ramp(p, 1, 126, {0x3c0c24, 0x742048, 0xa84070, 0xc86890, 0xe090b0});
       palette_ramp(p, 127, 65, {0x000008, 0x002050, 0x0070b0, 0x40d0ff, 0xe0ffff});
       palette_ramp(p, 192, 64, {0x000000, 0x503000, 0xd09020, 0xffe080, 0xffffff});
