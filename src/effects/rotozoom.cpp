@@ -38,22 +38,54 @@ void rotozoom_row_offsets(uint32_t u_row, uint32_t v_row, uint32_t du, uint32_t 
   }
 }
 
+void texture_by_columns(const uint8_t* texture, uint8_t* out) {
+  for (int32_t u = 0; u < 256; ++u)
+    for (int32_t v = 0; v < 256; ++v) out[v * 256 + u] = texture[u * 256 + v];
+}
+
+namespace {
+
+// rotozoom_row_offsets into a texture stored by columns: the same texel,
+// at the offset with its row and column swapped.
+void column_offsets(uint32_t u_row, uint32_t v_row, uint32_t du, uint32_t dv, uint16_t* offsets) {
+  rotozoom_row_offsets(v_row, u_row, dv, du, offsets);
+}
+
+using RowOffsets = void (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint16_t*);
+
+// A layer whose walk along a row moves further through u than through v
+// reads the copy stored by columns, where u runs along the bytes: fewer
+// cache lines a row for the same texels.
+bool reads_columns(const RotozoomLayer* layer, const RotozoomSteps& s) {
+  auto size = [](uint32_t step) {
+    const auto d = static_cast<int64_t>(static_cast<int32_t>(step));
+    return d < 0 ? -d : d;
+  };
+  return layer->by_columns != nullptr && size(s.du_x) > size(s.dv_x);
+}
+
+}  // namespace
+
 void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
                          const RotozoomLayer* second, uint8_t* dest) {
   const RotozoomSteps s1 =
       rotozoom_steps(first->origin_u, first->origin_v, first->zoom, first->angle);
   const RotozoomSteps s2 =
       rotozoom_steps(second->origin_u, second->origin_v, second->zoom, second->angle);
-  const uint8_t* texture_1 = first->texture;
-  const uint8_t* texture_2 = second->texture;
+  const bool columns_1 = reads_columns(first, s1);
+  const bool columns_2 = reads_columns(second, s2);
+  const uint8_t* texture_1 = columns_1 ? first->by_columns : first->texture;
+  const uint8_t* texture_2 = columns_2 ? second->by_columns : second->texture;
+  const RowOffsets offsets_of_1 = columns_1 ? column_offsets : rotozoom_row_offsets;
+  const RowOffsets offsets_of_2 = columns_2 ? column_offsets : rotozoom_row_offsets;
   uint32_t ur1 = s1.u_start, vr1 = s1.v_start;
   uint32_t ur2 = s2.u_start, vr2 = s2.v_start;
   uint16_t offsets_1[SCREEN_W], offsets_2[SCREEN_W];
   for (int32_t y = 0; y < SCREEN_H; ++y) {
     const uint8_t* pic = picture + y * SCREEN_W;
     uint8_t* row = dest + y * SCREEN_W;
-    rotozoom_row_offsets(ur1, vr1, s1.du_x, s1.dv_x, offsets_1);
-    rotozoom_row_offsets(ur2, vr2, s2.du_x, s2.dv_x, offsets_2);
+    offsets_of_1(ur1, vr1, s1.du_x, s1.dv_x, offsets_1);
+    offsets_of_2(ur2, vr2, s2.du_x, s2.dv_x, offsets_2);
     for (int32_t x = 0; x < SCREEN_W; ++x) {
       const uint8_t p = pic[x];
       if (p != 0) {
