@@ -45,14 +45,6 @@ void texture_by_columns(const uint8_t* texture, uint8_t* out) {
 
 namespace {
 
-// rotozoom_row_offsets into a texture stored by columns: the same texel,
-// at the offset with its row and column swapped.
-void column_offsets(uint32_t u_row, uint32_t v_row, uint32_t du, uint32_t dv, uint16_t* offsets) {
-  rotozoom_row_offsets(v_row, u_row, dv, du, offsets);
-}
-
-using RowOffsets = void (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint16_t*);
-
 // A layer whose walk along a row moves further through u than through v
 // reads the copy stored by columns, where u runs along the bytes: fewer
 // cache lines a row for the same texels.
@@ -62,6 +54,16 @@ bool reads_columns(const RotozoomLayer* layer, const RotozoomSteps& s) {
     return d < 0 ? -d : d;
   };
   return layer->by_columns != nullptr && size(s.du_x) > size(s.dv_x);
+}
+
+// One coordinate along the first row, as rotozoom_row_offsets walks it:
+// each pixel one step on from the last, the first one step in.
+void first_row(uint32_t start, uint32_t step, uint16_t* out) {
+  auto c = static_cast<uint16_t>(start);
+  for (int32_t x = 0; x < SCREEN_W; ++x) {
+    c = static_cast<uint16_t>(c + step);
+    out[x] = c;
+  }
 }
 
 }  // namespace
@@ -76,16 +78,30 @@ void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
   const bool columns_2 = reads_columns(second, s2);
   const uint8_t* texture_1 = columns_1 ? first->by_columns : first->texture;
   const uint8_t* texture_2 = columns_2 ? second->by_columns : second->texture;
-  const RowOffsets offsets_of_1 = columns_1 ? column_offsets : rotozoom_row_offsets;
-  const RowOffsets offsets_of_2 = columns_2 ? column_offsets : rotozoom_row_offsets;
-  uint32_t ur1 = s1.u_start, vr1 = s1.v_start;
-  uint32_t ur2 = s2.u_start, vr2 = s2.v_start;
+  // The 16-bit coordinates of every pixel of the row. Each row's walk
+  // starts du_y, dv_y on from the last, so a pixel's coordinates are those
+  // of the pixel above plus the column steps; only bits 8..15 are read, and
+  // those of a 32-bit sum depend only on the low 16 bits of its terms.
+  uint16_t u1[SCREEN_W], v1[SCREEN_W], u2[SCREEN_W], v2[SCREEN_W];
+  first_row(s1.u_start, s1.du_x, u1);
+  first_row(s1.v_start, s1.dv_x, v1);
+  first_row(s2.u_start, s2.du_x, u2);
+  first_row(s2.v_start, s2.dv_x, v2);
+  const auto du1 = static_cast<uint16_t>(s1.du_y), dv1 = static_cast<uint16_t>(s1.dv_y);
+  const auto du2 = static_cast<uint16_t>(s2.du_y), dv2 = static_cast<uint16_t>(s2.dv_y);
+  // The offset's high byte is the texture row: u, or v in a copy by columns.
+  uint16_t* hi1 = columns_1 ? v1 : u1;
+  uint16_t* lo1 = columns_1 ? u1 : v1;
+  uint16_t* hi2 = columns_2 ? v2 : u2;
+  uint16_t* lo2 = columns_2 ? u2 : v2;
   uint16_t offsets_1[SCREEN_W], offsets_2[SCREEN_W];
   for (int32_t y = 0; y < SCREEN_H; ++y) {
     const uint8_t* pic = picture + y * SCREEN_W;
     uint8_t* row = dest + y * SCREEN_W;
-    offsets_of_1(ur1, vr1, s1.du_x, s1.dv_x, offsets_1);
-    offsets_of_2(ur2, vr2, s2.du_x, s2.dv_x, offsets_2);
+    for (int32_t x = 0; x < SCREEN_W; ++x) {
+      offsets_1[x] = static_cast<uint16_t>((hi1[x] & 0xFF00u) | (lo1[x] >> 8));
+      offsets_2[x] = static_cast<uint16_t>((hi2[x] & 0xFF00u) | (lo2[x] >> 8));
+    }
     for (int32_t x = 0; x < SCREEN_W; ++x) {
       const uint8_t p = pic[x];
       if (p != 0) {
@@ -94,10 +110,12 @@ void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
       }
       row[x] = light_table[texture_1[offsets_1[x]] * 256 + texture_2[offsets_2[x]]];
     }
-    ur1 += s1.du_y;
-    vr1 += s1.dv_y;
-    ur2 += s2.du_y;
-    vr2 += s2.dv_y;
+    for (int32_t x = 0; x < SCREEN_W; ++x) {
+      u1[x] = static_cast<uint16_t>(u1[x] + du1);
+      v1[x] = static_cast<uint16_t>(v1[x] + dv1);
+      u2[x] = static_cast<uint16_t>(u2[x] + du2);
+      v2[x] = static_cast<uint16_t>(v2[x] + dv2);
+    }
   }
 }
 
