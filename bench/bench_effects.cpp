@@ -130,8 +130,13 @@ void BM_RotozoomTwoLayers(benchmark::State& state) {
   for (int i = 0; i < LIGHT_TABLE_BYTES; ++i) light_table[i] = static_cast<uint8_t>(demo_rand());
   for (int p = 0; p < 64000; ++p) picture[p] = (p % 320) / 40 < 6 || (p / 320) % 50 < 10 ? 0 : 9;
   std::vector<uint8_t> page(64000);
-  RotozoomLayer first{32768, 0, 500, 0, texture_1.data()};
-  RotozoomLayer second{16384, 0, 300, 0, texture_2.data()};
+  // Argument 1: with the textures' copies by columns, as the scene has them.
+  std::vector<uint8_t> columns_1(65536), columns_2(65536);
+  texture_by_columns(texture_1.data(), columns_1.data());
+  texture_by_columns(texture_2.data(), columns_2.data());
+  const bool copies = state.range(0) != 0;
+  RotozoomLayer first{32768, 0, 500, 0, texture_1.data(), copies ? columns_1.data() : nullptr};
+  RotozoomLayer second{16384, 0, 300, 0, texture_2.data(), copies ? columns_2.data() : nullptr};
   for (auto _ : state) {
     rotozoom_two_layers(picture.data(), &first, &second, page.data());
     first.origin_v += 128;
@@ -143,7 +148,7 @@ void BM_RotozoomTwoLayers(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * 64000);
 }
-BENCHMARK(BM_RotozoomTwoLayers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RotozoomTwoLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vexil

@@ -38,22 +38,70 @@ void rotozoom_row_offsets(uint32_t u_row, uint32_t v_row, uint32_t du, uint32_t 
   }
 }
 
+void texture_by_columns(const uint8_t* texture, uint8_t* out) {
+  for (int32_t u = 0; u < 256; ++u)
+    for (int32_t v = 0; v < 256; ++v) out[v * 256 + u] = texture[u * 256 + v];
+}
+
+namespace {
+
+// A layer whose walk along a row moves further through u than through v
+// reads the copy stored by columns, where u runs along the bytes: fewer
+// cache lines a row for the same texels.
+bool reads_columns(const RotozoomLayer* layer, const RotozoomSteps& s) {
+  auto size = [](uint32_t step) {
+    const auto d = static_cast<int64_t>(static_cast<int32_t>(step));
+    return d < 0 ? -d : d;
+  };
+  return layer->by_columns != nullptr && size(s.du_x) > size(s.dv_x);
+}
+
+// One coordinate along the first row, as rotozoom_row_offsets walks it:
+// each pixel one step on from the last, the first one step in.
+void first_row(uint32_t start, uint32_t step, uint16_t* out) {
+  auto c = static_cast<uint16_t>(start);
+  for (int32_t x = 0; x < SCREEN_W; ++x) {
+    c = static_cast<uint16_t>(c + step);
+    out[x] = c;
+  }
+}
+
+}  // namespace
+
 void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
                          const RotozoomLayer* second, uint8_t* dest) {
   const RotozoomSteps s1 =
       rotozoom_steps(first->origin_u, first->origin_v, first->zoom, first->angle);
   const RotozoomSteps s2 =
       rotozoom_steps(second->origin_u, second->origin_v, second->zoom, second->angle);
-  const uint8_t* texture_1 = first->texture;
-  const uint8_t* texture_2 = second->texture;
-  uint32_t ur1 = s1.u_start, vr1 = s1.v_start;
-  uint32_t ur2 = s2.u_start, vr2 = s2.v_start;
+  const bool columns_1 = reads_columns(first, s1);
+  const bool columns_2 = reads_columns(second, s2);
+  const uint8_t* texture_1 = columns_1 ? first->by_columns : first->texture;
+  const uint8_t* texture_2 = columns_2 ? second->by_columns : second->texture;
+  // The 16-bit coordinates of every pixel of the row. Each row's walk
+  // starts du_y, dv_y on from the last, so a pixel's coordinates are those
+  // of the pixel above plus the column steps; only bits 8..15 are read, and
+  // those of a 32-bit sum depend only on the low 16 bits of its terms.
+  uint16_t u1[SCREEN_W], v1[SCREEN_W], u2[SCREEN_W], v2[SCREEN_W];
+  first_row(s1.u_start, s1.du_x, u1);
+  first_row(s1.v_start, s1.dv_x, v1);
+  first_row(s2.u_start, s2.du_x, u2);
+  first_row(s2.v_start, s2.dv_x, v2);
+  const auto du1 = static_cast<uint16_t>(s1.du_y), dv1 = static_cast<uint16_t>(s1.dv_y);
+  const auto du2 = static_cast<uint16_t>(s2.du_y), dv2 = static_cast<uint16_t>(s2.dv_y);
+  // The offset's high byte is the texture row: u, or v in a copy by columns.
+  uint16_t* hi1 = columns_1 ? v1 : u1;
+  uint16_t* lo1 = columns_1 ? u1 : v1;
+  uint16_t* hi2 = columns_2 ? v2 : u2;
+  uint16_t* lo2 = columns_2 ? u2 : v2;
   uint16_t offsets_1[SCREEN_W], offsets_2[SCREEN_W];
   for (int32_t y = 0; y < SCREEN_H; ++y) {
     const uint8_t* pic = picture + y * SCREEN_W;
     uint8_t* row = dest + y * SCREEN_W;
-    rotozoom_row_offsets(ur1, vr1, s1.du_x, s1.dv_x, offsets_1);
-    rotozoom_row_offsets(ur2, vr2, s2.du_x, s2.dv_x, offsets_2);
+    for (int32_t x = 0; x < SCREEN_W; ++x) {
+      offsets_1[x] = static_cast<uint16_t>((hi1[x] & 0xFF00u) | (lo1[x] >> 8));
+      offsets_2[x] = static_cast<uint16_t>((hi2[x] & 0xFF00u) | (lo2[x] >> 8));
+    }
     for (int32_t x = 0; x < SCREEN_W; ++x) {
       const uint8_t p = pic[x];
       if (p != 0) {
@@ -62,10 +110,12 @@ void rotozoom_two_layers(const uint8_t* picture, const RotozoomLayer* first,
       }
       row[x] = light_table[texture_1[offsets_1[x]] * 256 + texture_2[offsets_2[x]]];
     }
-    ur1 += s1.du_y;
-    vr1 += s1.dv_y;
-    ur2 += s2.du_y;
-    vr2 += s2.dv_y;
+    for (int32_t x = 0; x < SCREEN_W; ++x) {
+      u1[x] = static_cast<uint16_t>(u1[x] + du1);
+      v1[x] = static_cast<uint16_t>(v1[x] + dv1);
+      u2[x] = static_cast<uint16_t>(u2[x] + du2);
+      v2[x] = static_cast<uint16_t>(v2[x] + dv2);
+    }
   }
 }
 

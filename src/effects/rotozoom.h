@@ -16,11 +16,18 @@ void rotozoom_keyed(const uint8_t* source, uint8_t* dest, uint8_t key, int32_t a
 
 // A rotating, zooming 256x256 texture layer over the whole page: 8.8
 // fixed-point steps from the rotation tables, `angle` 256 steps a turn.
+// `by_columns`, when not null, is the same texture as texture_by_columns
+// makes it, read instead wherever that takes fewer cache lines; the pixels
+// are the same either way.
 struct RotozoomLayer {
   int32_t origin_u, origin_v, zoom;
   uint8_t angle;
   const uint8_t* texture;
+  const uint8_t* by_columns = nullptr;
 };
+
+// A 256x256 texture stored by columns: out[v * 256 + u] = texture[u * 256 + v].
+void texture_by_columns(const uint8_t* texture, uint8_t* out);
 
 // Both layers in one pass: `dest` becomes `picture`, whose 0 pixels take
 // light_table[texel_1 * 256 + texel_2].

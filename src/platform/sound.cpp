@@ -80,6 +80,7 @@ std::atomic<bool> g_on_clock{false};
 std::atomic<bool> g_on_device{false};
 int64_t g_frame_remainder = 0;  // rate x clocks not yet rendered, in 1/1193182 frames
 std::vector<int16_t> g_tick_audio;
+std::vector<float> g_unheard;  // the muted mix's frames, dropped
 
 // What the device has been given: after each chunk, the song position then.
 struct RingEntry {
@@ -145,6 +146,17 @@ void render_frames(openmpt_module* mod, int16_t* out, int frames) {
   std::vector<int16_t> mono(static_cast<size_t>(frames), 0);
   openmpt_module_read_mono(mod, g_rate, static_cast<size_t>(frames), mono.data());
   for (int i = 0; i < frames; ++i) out[i * 2] = out[i * 2 + 1] = mono[static_cast<size_t>(i)];
+}
+
+// Frames that nobody hears (the muted mix): taken as floats, which spares
+// the player its conversion to 16 bits, on as many channels as the heard
+// mix has, so its mixer settings stay as they are. The song steps its rows
+// on the same frames either way. The frames read, as the player counts them.
+size_t render_unheard(openmpt_module* mod, int frames, std::vector<float>* scratch) {
+  const auto count = static_cast<size_t>(frames);
+  scratch->resize(count * 2);
+  if (g_stereo) return openmpt_module_read_interleaved_float_stereo(mod, g_rate, count, scratch->data());
+  return openmpt_module_read_float_mono(mod, g_rate, count, scratch->data());
 }
 
 // The player's words: the order, and the rows of the pattern already started.
@@ -477,16 +489,14 @@ int sound_walk_song(const char* file_name, int max_ticks, uint16_t* positions, u
   // position, which the words of the pass already hold.
   openmpt_module_set_repeat_count(module->mod, 0);
   set_mix(module, MIX_MUTED);
-  std::vector<int16_t> audio;
+  std::vector<float> audio;
   int64_t remainder = 0;
   int ticks = 0;
   while (ticks < max_ticks) {
     remainder += static_cast<int64_t>(g_rate) * TICK_DIVISOR;
-    const size_t frames = static_cast<size_t>(remainder / PIT_HZ);
+    const auto frames = static_cast<int>(remainder / PIT_HZ);
     remainder %= PIT_HZ;
-    audio.resize(frames * 2);
-    if (frames > 0 && openmpt_module_read_interleaved_stereo(module->mod, g_rate, frames, audio.data()) == 0)
-      break;
+    if (frames > 0 && render_unheard(module->mod, frames, &audio) == 0) break;
     positions[ticks] = static_cast<uint16_t>(openmpt_module_get_current_order(module->mod));
     rows[ticks] = static_cast<uint16_t>(openmpt_module_get_current_row(module->mod) + 1);
     ++ticks;
@@ -524,6 +534,11 @@ void sound_advance_clocks(int32_t clocks) {
     set_mix(g_playing, MIX_DRAFT);
   else
     set_mix(g_playing, MIX_MUTED);
+  if (g_playing->mix == MIX_MUTED) {
+    render_unheard(g_playing->mod, frames, &g_unheard);
+    publish_position(g_playing->mod);
+    return;
+  }
   render_frames(g_playing->mod, g_tick_audio.data(), frames);
   publish_position(g_playing->mod);
   if (clock_is_virtual()) deliver_audio(g_tick_audio.data(), frames);

@@ -36,6 +36,10 @@ struct Layer {
 
 int32_t fade_level;
 Layer layer_1, layer_2;
+// Both textures stored by columns too, made once: the layers' turns walk
+// them in every direction.
+uint8_t faderot_columns[TEX_BYTES];
+uint8_t fadetrn_columns[TEX_BYTES];
 int32_t top_1, top_2, bottom_1, bottom_2;
 float house_a, house_b, house_c;
 
@@ -122,15 +126,17 @@ void scene_rotozoom_house() {
       {"images\\info00.gif", &scratch_buf_a, 0, nullptr},
   };
   load_pictures(loads, 2);
+  texture_by_columns(tex_faderot, faderot_columns);
+  texture_by_columns(tex_fadetrn, fadetrn_columns);
 
   for (;;) {
     clear_zbuffer();
     // Both layers show only through the picture's colour-0 pixels: the
     // first fills them, the second is blended over it.
     const RotozoomLayer first{layer_1.origin_u, layer_1.origin_v, layer_1.zoom, layer_1.angle,
-                              tex_faderot};
+                              tex_faderot, faderot_columns};
     const RotozoomLayer second{layer_2.origin_u, layer_2.origin_v, layer_2.zoom, layer_2.angle,
-                               tex_fadetrn};
+                               tex_fadetrn, fadetrn_columns};
     rotozoom_two_layers(picture_buf, &first, &second, frame_buf);
     step_layer(&layer_1);
     step_layer(&layer_2);

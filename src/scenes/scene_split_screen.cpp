@@ -1,4 +1,5 @@
 // Scene 11: a split screen, tunnel and textured object left, strip and wireframe right; then a picture slides away.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,9 @@ int32_t next_strip(int32_t s) {
 std::vector<int32_t> corner_x, corner_y;
 
 void wire_edge(int32_t p, int32_t q) {
+  // An edge wholly left of the split touches nothing: about half of them,
+  // passed over here rather than in the line's own bounds test.
+  if (std::max(corner_x[p], corner_x[q]) < SPLIT_COLUMN) return;
   brighten_line_20(corner_x[p], corner_y[p], corner_x[q], corner_y[q], frame_buf, SPLIT_COLUMN,
                    SCREEN_W, 0, SCREEN_H);
 }

@@ -241,6 +241,14 @@ TEST_F(FloorLayerTumbleKernels, BlendMaskedCombinesThroughTheLightTableWhereTheM
   }
 }
 
+TEST_F(FloorLayerTumbleKernels, TextureByColumnsSwapsRowAndColumn) {
+  const Page texture = numbered_texture();
+  Page columns(65536, 0);
+  texture_by_columns(texture.data(), columns.data());
+  for (int u = 0; u < 256; ++u)
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(columns[v * 256 + u], texture[u * 256 + v]) << u << "," << v;
+}
+
 // The one-pass kernel of the scene against its definition: the picture
 // copied, the first layer filled into its zeros, the second blended where
 // the picture is 0, for every pair of the cases (texel 0 in the first
@@ -252,6 +260,9 @@ TEST_F(FloorLayerTumbleKernels, TwoLayersInOnePassGiveTheFillThenTheBlend) {
   for (int i = 0; i < 65536; i += 3) texture_1[i] = 0;
   Page texture_2(65536);
   for (int i = 0; i < 65536; ++i) texture_2[i] = static_cast<uint8_t>(i * 40503u >> 9);
+  Page columns_1(65536), columns_2(65536);
+  texture_by_columns(texture_1.data(), columns_1.data());
+  texture_by_columns(texture_2.data(), columns_2.data());
   const Page picture = holed_page();
   for (const LayerCase& k1 : LAYER_CASES)
     for (const LayerCase& k2 : LAYER_CASES) {
@@ -259,12 +270,18 @@ TEST_F(FloorLayerTumbleKernels, TwoLayersInOnePassGiveTheFillThenTheBlend) {
       rotozoom_fill_zero(k1.ou, k1.ov, k1.zoom, static_cast<uint8_t>(k1.angle), texture_1.data(), want.data());
       rotozoom_blend_masked(k2.ou, k2.ov, k2.zoom, static_cast<uint8_t>(k2.angle), texture_2.data(),
                             picture.data(), want.data());
-      const RotozoomLayer first{k1.ou, k1.ov, k1.zoom, static_cast<uint8_t>(k1.angle), texture_1.data()};
-      const RotozoomLayer second{k2.ou, k2.ov, k2.zoom, static_cast<uint8_t>(k2.angle), texture_2.data()};
-      Page page(PAGE_BYTES, 0x5A);
-      rotozoom_two_layers(picture.data(), &first, &second, page.data());
-      ASSERT_EQ(page, want) << "zooms " << k1.zoom << ", " << k2.zoom << " angles " << k1.angle << ", "
-                            << k2.angle;
+      // Without the copies by columns, and with them: the angles of the
+      // cases take either copy.
+      for (const bool copies : {false, true}) {
+        const RotozoomLayer first{k1.ou, k1.ov, k1.zoom, static_cast<uint8_t>(k1.angle), texture_1.data(),
+                                  copies ? columns_1.data() : nullptr};
+        const RotozoomLayer second{k2.ou, k2.ov, k2.zoom, static_cast<uint8_t>(k2.angle), texture_2.data(),
+                                   copies ? columns_2.data() : nullptr};
+        Page page(PAGE_BYTES, 0x5A);
+        rotozoom_two_layers(picture.data(), &first, &second, page.data());
+        ASSERT_EQ(page, want) << "zooms " << k1.zoom << ", " << k2.zoom << " angles " << k1.angle << ", "
+                              << k2.angle << (copies ? " by columns" : "");
+      }
     }
 }
 
