@@ -61,3 +61,4 @@ if ! seq 1 "$scenes" | xargs -P "$jobs" -I{} sh -c \
   exit
 fi
 for k in $(seq 1 "$scenes"); do cat "$parts/part-$k"; done >"$out"
+echo "trace_parallel: scenes 1 to $scenes traced from their saved states, $jobs at a time" >&2

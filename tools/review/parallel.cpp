@@ -238,7 +238,11 @@ bool review_in_parallel(const ParallelPlan& plan) {
                  failed.front());
   else if (!merged)
     std::fprintf(stderr, "vexil-review: the parts did not join; the review runs in one process\n");
-  if (!merged) review_reset();
+  if (merged)
+    std::fprintf(stderr, "vexil-review: scenes %d to %d reviewed from their saved states, %d at a time\n", first,
+                 plan.last_scene, plan.jobs);
+  else
+    review_reset();
   return merged;
 }
 
