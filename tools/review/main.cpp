@@ -38,8 +38,10 @@ int g_jobs = 1;
 // this file instead of a report.
 std::string g_part_path;
 ReviewPart g_part;
-int g_scene_ticks = 0;  // ticks seen of the scene that runs
-int g_scene_ticks_of = 0;
+// The scene that runs and its ticks seen so far; its colours and
+// thumbnails are kept until the next scene's first tick.
+int g_scene_now = 0;
+int g_scene_ticks = 0;
 // Thumbnails of the scene that runs, one every THUMB_EVERY ticks; the middle one is kept.
 constexpr int THUMB_EVERY = 16;
 std::vector<std::vector<uint8_t>> g_scene_thumbs;
@@ -224,11 +226,11 @@ void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
   int scene = current_scene;
   if (scene > g_stop_scene || (g_stop_tick >= 0 && tick > g_stop_tick)) platform_exit(0);
   const uint8_t* shown = g_review.safe ? safe_view_present(page, dac) : dac;
-  if (g_scene_ticks > 0 && g_scene_ticks_of != scene) {
-    finish_scene(g_scene_ticks_of);
+  if (g_scene_ticks > 0 && g_scene_now != scene) {
+    finish_scene(g_scene_now);
     g_scene_ticks = 0;
   }
-  g_scene_ticks_of = scene;
+  g_scene_now = scene;
   DacLook look;
   dac_look(shown, &look);
   TickMeasure m;
