@@ -113,8 +113,9 @@ TEST_F(ReviewParallel, TheWholeShowByScenesIsTheReviewInOneProcess) {
   }
 }
 
-// Stretches: a first scene other than the first (its walks start fresh
-// there), a stop inside a scene, and -safe, which stays in one process.
+// Stretches within the states the whole review saved: a first scene other
+// than the first (its walks start fresh there), a stop inside a scene (the
+// scenes after it have no tick), and -safe, which stays in one process.
 struct StretchCase {
   std::vector<std::string> args;
   const char* says;
@@ -122,7 +123,7 @@ struct StretchCase {
 
 const StretchCase STRETCHES[] = {
     {{"-scene", "4", "-stop-scene", "6"}, PARALLEL},
-    {{"-scene", "glass-ball", "-stop-tick", "9000"}, PARALLEL},
+    {{"-scene", "spike", "-stop-scene", "5", "-stop-tick", "3000"}, PARALLEL},
     {{"-safe", "-stop-scene", "2"}, "-safe is reviewed in one process"},
 };
 
