@@ -215,11 +215,21 @@ void flash_try(const FlashCounter& counter, const RegionStates& states, int limi
 }
 
 void flash_commit(FlashCounter* counter, const uint8_t* page, const DacLook& look, FlashFrame* out) {
+  RegionStates states;
+  int changed = flash_measure(counter, page, look, &states);
+  flash_walk(counter, states, changed, out);
+  if (out == nullptr) return;
+  for (int c = 0; c < 256; ++c) out->index_used[c] = counter->index_count[c] > 0;
+}
+
+int flash_measure(FlashCounter* counter, const uint8_t* page, const DacLook& look, RegionStates* states) {
+  scan(page, look, states);
+  return changed_pixels(counter, page, look);
+}
+
+void flash_walk(FlashCounter* counter, const RegionStates& states, int changed, FlashFrame* out) {
   bool first = counter->ticks == 0;
   int slot = static_cast<int>(counter->ticks % FLASH_WINDOW_TICKS);
-  RegionStates states;
-  scan(page, look, &states);
-  int changed = changed_pixels(counter, page, look);
   int transitions = 0;
   for (int r = 0; r < FLASH_REGIONS; ++r) {
     if (first) {
@@ -250,7 +260,12 @@ void flash_commit(FlashCounter* counter, const uint8_t* page, const DacLook& loo
   out->over_area = static_cast<float>(at_least(counter->luma_count, 2 * FLASH_LIMIT + 1)) / FLASH_REGIONS;
   out->red_over_area = static_cast<float>(at_least(counter->red_count, 2 * FLASH_LIMIT + 1)) / FLASH_REGIONS;
   out->transitions = transitions;
-  for (int c = 0; c < 256; ++c) out->index_used[c] = counter->index_count[c] > 0;
+}
+
+int changed_between(const uint8_t* before, const DacLook& before_look, const uint8_t* page, const DacLook& look) {
+  int changed = 0;
+  for (int i = 0; i < PAGE_BYTES; ++i) changed += look.key[page[i]] != before_look.key[before[i]];
+  return changed;
 }
 
 void flash_frame(FlashCounter* counter, const uint8_t* page, const uint8_t* dac, FlashFrame* out) {

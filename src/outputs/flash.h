@@ -118,6 +118,15 @@ void flash_frame(FlashCounter* counter, const uint8_t* page, const uint8_t* dac,
 void flash_begin(FlashCounter* counter);
 void flash_try(const FlashCounter& counter, const RegionStates& states, int limit, int* over, int* red_over);
 void flash_commit(FlashCounter* counter, const uint8_t* page, const DacLook& look, FlashFrame* out);
+// flash_commit in two halves, for an analysis whose ticks are measured in
+// other processes: flash_measure takes what needs the page (its regions,
+// and the pixels whose colour changed since the page before, which this
+// page becomes); flash_walk steps the walks and the window on those
+// figures alone and fills `out` but for index_used.
+int flash_measure(FlashCounter* counter, const uint8_t* page, const DacLook& look, RegionStates* states);
+void flash_walk(FlashCounter* counter, const RegionStates& states, int changed, FlashFrame* out);
+// The pixels whose colour differs between two pages under their looks.
+int changed_between(const uint8_t* before, const DacLook& before_look, const uint8_t* page, const DacLook& look);
 
 // The walk's rule: would `value` from the walk's extreme be a transition?
 inline bool luma_transition(int value, const RegionWalk& w) {

@@ -30,6 +30,7 @@ std::string opt_shotdir;
 std::string opt_scene;
 std::string opt_stop_after_scene;
 std::string opt_read_log;
+int opt_saved_states = 0;
 int opt_data_given = 0;
 std::string opt_data;
 int opt_list_scenes = 0;
@@ -76,6 +77,7 @@ void set_shotdir(const char* dir) { opt_shotdir = dir; }
 void set_scene(const char* number) { opt_scene = number; }
 void set_stop_after_scene(const char* number) { opt_stop_after_scene = number; }
 void set_read_log(const char* file) { opt_read_log = file; }
+void set_saved_states(const char*) { opt_saved_states = 1; }
 void set_list_scenes(const char*) { opt_list_scenes = 1; }
 
 struct OptionRow {
@@ -136,6 +138,7 @@ const OptionRow OPTIONS[] = {
     // Options for the tests and the review tool: not on the help screen.
     {"-stop-after-scene", "N", set_stop_after_scene, true, nullptr},
     {"-read-log", "FILE", set_read_log, true, nullptr},
+    {"-saved-states", nullptr, set_saved_states, true, nullptr},
 };
 
 char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -305,6 +308,7 @@ void reset_options() {
   opt_scene.clear();
   opt_stop_after_scene.clear();
   opt_read_log.clear();
+  opt_saved_states = 0;
   opt_data_given = 0;
   opt_data.clear();
   opt_list_scenes = 0;

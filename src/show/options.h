@@ -32,6 +32,7 @@ extern std::string opt_scene;        // -scene N
 // Test and review options, left off the help screen.
 extern std::string opt_stop_after_scene;  // -stop-after-scene N: exit 0 once scene N has played
 extern std::string opt_read_log;          // -read-log FILE: "scene N path" for every data file opened
+extern int opt_saved_states;              // -saved-states: which scenes have a saved state, then exit 0
 extern int opt_data_given;           // -data DIR was given (the last one counts)
 extern std::string opt_data;         // its DIR
 extern int opt_list_scenes;          // --list-scenes

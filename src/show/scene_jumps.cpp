@@ -1,6 +1,7 @@
 // Saved scene states in the scene loop: kept as a run passes each scene's start, restored for a jump.
 #include "show/scene_jumps.h"
 
+#include "common/console.h"
 #include "common/timing.h"
 #include "platform/platform.h"
 #include "runtime/clock.h"
@@ -52,6 +53,12 @@ int resume_before(int target) {
     }
   }
   return 1;
+}
+
+void print_saved_states(const char* data_dir) {
+  state_cache_open(data_dir);
+  for (int k = 1; k <= SCENE_COUNT; ++k) console_printf("scene %d %s\n", k, state_cache_present(k) ? "saved" : "none");
+  platform_exit(0);
 }
 
 int jump_target(int where, int scene, int live_from) {

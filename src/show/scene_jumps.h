@@ -14,6 +14,10 @@ void pass_scene_start(int scene);
 // (memory, then the cache) and returns its scene; 1 when there is none
 // (a run at the show's start stays as it is).
 int resume_before(int target);
+// -saved-states: one line a scene, "scene N saved" when the cache holds a
+// state of it for this program and the pack in `data_dir` (by its header),
+// else "scene N none"; then exit code 0.
+[[noreturn]] void print_saved_states(const char* data_dir);
 // The scene a jump key (a SeekKey) pressed during `scene` lands on; the
 // scene before when `scene` has played less than 2 s of itself.
 int jump_target(int where, int scene, int live_from);

@@ -36,6 +36,11 @@ bool state_cache_enabled();
 // Keys the cache to this program and to the pack in `data_dir` (every file
 // under it); until then nothing is read or written.
 void state_cache_open(const char* data_dir);
+// Another program built from the show (the review) keeps its states under
+// names of its own, `prefix` before the show's: each program's states fit
+// only itself, and two programs sharing the names would replace each
+// other's files at every run. Before state_cache_open.
+void state_cache_name_prefix(const char* prefix);
 // Whether states are read and written at all.
 bool state_cache_ready();
 // A saved state of `scene` for this program and pack; false for none, and
@@ -43,6 +48,9 @@ bool state_cache_ready();
 bool state_cache_load(int scene, SceneState* out);
 // Whether a valid-looking file of `scene` is already there (header only).
 bool state_cache_has(int scene);
+// The same before the start-up: a file of `scene` that this program wrote
+// for this pack, the layout of its regions not yet known.
+bool state_cache_present(int scene);
 // Writes `state` atomically (a temporary file renamed over the old one).
 void state_cache_save(const SceneState& state);
 

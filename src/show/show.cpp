@@ -153,7 +153,7 @@ void run_show(int argc, char** argv) {
   // --version and --list-scenes answer alone, without the banner before
   // them (unless -h or --help asks for the help screen).
   peek_options(argc, argv);
-  const bool answer_alone = opt_help == 0 && (opt_version != 0 || opt_list_scenes != 0);
+  const bool answer_alone = opt_help == 0 && (opt_version != 0 || opt_list_scenes != 0 || opt_saved_states != 0);
   reset_options();
   if (!answer_alone) {
     console_printf("\r\n");
@@ -185,6 +185,7 @@ void run_show(int argc, char** argv) {
     check_port_options(port_options(own_window));
   }
   choose_data_dir(opt_data_given != 0 ? opt_data.c_str() : nullptr);
+  if (opt_saved_states != 0) print_saved_states(data_dir());
   if (listing) start_scene_list();
   if (own_window) hand_window_icon();
   if (opt_log != 0) console_printf("\r\n> qvRender logging enabled\r\n");

@@ -47,9 +47,11 @@ struct Cache {
   uint64_t pack = 0;
   uint64_t layout = 0;
   size_t body_bytes = 0;
+  bool layout_known = false;
   bool damaged[100] = {};  // by scene: a body that failed its checksum, to be replaced
 };
 Cache g_cache;
+std::string g_name_prefix;
 
 bool read_whole_fd(int fd, std::vector<uint8_t>* out, size_t limit) {
   out->clear();
@@ -137,29 +139,42 @@ int open_cache_dir() {
 std::string file_name(int scene) {
   char name[64];
   std::snprintf(name, sizeof name, "scene-%02d-%016" PRIx64 ".state", scene, g_cache.pack);
-  return name;
+  return g_name_prefix + name;
 }
 
 bool cache_ready(int scene) { return g_cache.opened && g_cache.dir >= 0 && scene >= 1 && scene <= 99; }
 
-bool header_fits(const FileHeader& h, int scene) {
+// The layout is read off the regions once the start-up has made them (the
+// buffers, the meshes): the cache may be keyed before, to see what it holds.
+void key_layout() {
+  if (g_cache.layout_known) return;
+  g_cache.layout_known = true;
+  g_cache.layout = scene_state_layout();
+  g_cache.body_bytes = scene_state_size();
+}
+
+// The header names this program, this pack and `scene`, and the file is as
+// long as it says.
+bool header_is_ours(const FileHeader& h, int scene, uint64_t file_bytes) {
   return std::memcmp(h.magic, MAGIC, sizeof MAGIC) == 0 && h.format == FORMAT && h.scene == scene &&
-         h.program == g_cache.program && h.pack == g_cache.pack && h.layout == g_cache.layout &&
-         h.body_bytes == g_cache.body_bytes && h.tick >= 0 && h.song_clocks >= 0;
+         h.program == g_cache.program && h.pack == g_cache.pack && h.tick >= 0 && h.song_clocks >= 0 &&
+         file_bytes >= sizeof(FileHeader) && file_bytes - sizeof(FileHeader) == h.body_bytes;
 }
 
 // The file of `scene` opened for reading with its header read and checked
-// against this run's key; -1 when there is no such file or it does not fit.
-int open_state(int scene, FileHeader* h) {
+// against this run's key (its layout too, unless `any_layout`); -1 when
+// there is no such file or it does not fit.
+int open_state(int scene, FileHeader* h, bool any_layout = false) {
   if (!cache_ready(scene)) return -1;
+  if (!any_layout) key_layout();
   int fd = ::openat(g_cache.dir, file_name(scene).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
   ssize_t got = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<uint64_t>(st.st_size) == sizeof(FileHeader) + g_cache.body_bytes)
-    got = ::read(fd, h, sizeof *h);
-  if (got != static_cast<ssize_t>(sizeof *h) || !header_fits(*h, scene)) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, h, sizeof *h);
+  bool fits = got == static_cast<ssize_t>(sizeof *h) && header_is_ours(*h, scene, static_cast<uint64_t>(st.st_size)) &&
+              (any_layout || (h->layout == g_cache.layout && h->body_bytes == g_cache.body_bytes));
+  if (!fits) {
     ::close(fd);
     return -1;
   }
@@ -194,10 +209,10 @@ void state_cache_open(const char* data_dir) {
   if (!read_file("/proc/self/exe", &exe, 1u << 30) || exe.empty()) return;
   g_cache.program = digest64(exe.data(), exe.size());
   if (!pack_digest(data_dir, &g_cache.pack)) return;
-  g_cache.layout = scene_state_layout();
-  g_cache.body_bytes = scene_state_size();
   g_cache.dir = open_cache_dir();
 }
+
+void state_cache_name_prefix(const char* prefix) { g_name_prefix = prefix; }
 
 bool state_cache_ready() { return cache_ready(1); }
 
@@ -205,6 +220,14 @@ bool state_cache_has(int scene) {
   if (cache_ready(scene) && g_cache.damaged[scene]) return false;
   FileHeader h;
   int fd = open_state(scene, &h);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool state_cache_present(int scene) {
+  FileHeader h;
+  int fd = open_state(scene, &h, true);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -230,7 +253,9 @@ bool state_cache_load(int scene, SceneState* out) {
 }
 
 void state_cache_save(const SceneState& state) {
-  if (!cache_ready(state.scene) || state.bytes.size() != g_cache.body_bytes) return;
+  if (!cache_ready(state.scene)) return;
+  key_layout();
+  if (state.bytes.size() != g_cache.body_bytes) return;
   FileHeader h = {};
   std::memcpy(h.magic, MAGIC, sizeof MAGIC);
   h.format = FORMAT;

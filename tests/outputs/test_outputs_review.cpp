@@ -90,7 +90,7 @@ TEST(Review, RefusesBadInput) {
   std::string dir = make_temp_dir("review_bad");
   const char* const bad[] = {
       "-stop-scene 0", "-stop-scene 15", "-stop-tick x", "-max-flashes -1", "-min-cover 2", "-width 10",
-      "-max-dark", "-frobnicate",
+      "-max-dark", "-frobnicate", "-jobs 0", "-jobs 65", "-jobs x",
   };
   for (const char* args : bad) EXPECT_EQ(review("-out " + dir + " " + args), 2) << args;
   EXPECT_EQ(review("-out " + dir + "/missing" + STRETCH), 2);

@@ -1,4 +1,4 @@
-// Saved scene states: -scene N from a saved state or without one joins a full run's trace exactly, for every scene; damaged, foreign and stale state files are ignored and replaced.
+// Saved scene states: -scene N from a saved state or without one joins a full run's trace exactly, for every scene, and so does the trace made by scenes in parallel; damaged, foreign and stale state files are ignored and replaced.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,10 +29,6 @@ const std::vector<int> WITHOUT_SCENES = {2, 9, 14};
 const std::vector<int> WITHOUT_SCENES = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
 #endif
 
-std::vector<std::string> cache_env(const std::string& cache) {
-  return {"XDG_CACHE_HOME=" + cache, "VEXIL_STATE_CACHE=on"};
-}
-
 std::vector<TraceLine> scene_lines(const std::vector<TraceLine>& trace, int scene) {
   std::vector<TraceLine> out;
   for (const TraceLine& line : trace)
@@ -45,13 +41,13 @@ std::vector<std::string> one_scene(int scene, const std::string& trace) {
   return {"-headless", "-scene", std::to_string(scene), "-stop-after-scene", std::to_string(scene), "-trace", trace};
 }
 
-std::string state_file(const std::string& cache, int scene) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "scene-%02d-", scene);
-  for (const fs::directory_entry& e : fs::directory_iterator(cache + "/vexil"))
-    if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() == ".state")
-      return e.path().string();
-  return "";
+// The scenes -saved-states lists as saved.
+int saved_scenes(const std::string& cache) {
+  RunResult r = run_program({vexil_binary(), "-saved-states", "-data", pack_dir()}, "", state_cache_env(cache), 60);
+  int saved = 0;
+  for (int k = 1; k <= SCENES; ++k)
+    saved += r.out.find("scene " + std::to_string(k) + " saved\n") != std::string::npos;
+  return saved;
 }
 
 struct Shared {
@@ -73,18 +69,7 @@ class SceneStates : public ::testing::Test {
     g_shared.full = read_trace(full);
     g_shared.dir = make_temp_dir("scene-states");
     g_shared.cache = g_shared.dir + "/cache";
-    fs::create_directories(g_shared.cache);
-    // The shared run leaves every scene's state; without them one run
-    // through the whole show makes them here.
-    std::error_code ec;
-    fs::copy(shared_state_cache(), g_shared.cache, fs::copy_options::recursive, ec);
-    for (int n = 1; n <= SCENES; ++n) {
-      if (fs::exists(g_shared.cache + "/vexil") && !state_file(g_shared.cache, n).empty()) continue;
-      RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless"}, "", cache_env(g_shared.cache),
-                                RUN_TIMEOUT_S);
-      if (r.code != 0) g_shared.skip = "the run that saves the states failed";
-      break;
-    }
+    if (!fill_state_cache(g_shared.cache, SCENES)) g_shared.skip = "the run that saves the states failed";
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -119,7 +104,7 @@ void expect_joins_full_run(const std::vector<TraceLine>& got, int scene, const s
 
 TEST_F(SceneStates, EveryScenesStartIsSavedOnce) {
   for (int n = 1; n <= SCENES; ++n) {
-    std::string path = state_file(g_shared.cache, n);
+    std::string path = saved_state_file(g_shared.cache, n);
     ASSERT_FALSE(path.empty()) << "scene " << n;
     struct stat st = {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
@@ -137,7 +122,7 @@ TEST_F(SceneStates, EveryScenesStartIsSavedOnce) {
 TEST_F(SceneStates, EverySceneFromItsSavedStateJoinsTheFullRun) {
   std::vector<int> all;
   for (int n = 1; n <= SCENES; ++n) all.push_back(n);
-  std::map<int, std::vector<TraceLine>> traces = run_scenes(all, "with", cache_env(g_shared.cache));
+  std::map<int, std::vector<TraceLine>> traces = run_scenes(all, "with", state_cache_env(g_shared.cache));
   for (int n : all) expect_joins_full_run(traces[n], n, "with a saved state");
 }
 
@@ -154,16 +139,6 @@ struct Damage {
   bool replaced;  // the run writes a good file in its place
 };
 
-void flip_byte_at(const std::string& path, long from_end) {
-  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-  f.seekg(-from_end, std::ios::end);
-  char c = 0;
-  f.read(&c, 1);
-  c = static_cast<char>(~c);
-  f.seekp(-from_end, std::ios::end);
-  f.write(&c, 1);
-}
-
 void overwrite_at(const std::string& path, long offset, const std::string& bytes) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
   f.seekp(offset, offset < 0 ? std::ios::end : std::ios::beg);
@@ -174,7 +149,7 @@ const Damage DAMAGES[] = {
     {"truncated", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }, true},
     {"empty", [](const std::string& p) { fs::resize_file(p, 0); }, true},
     {"one byte longer", [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << 'x'; }, true},
-    {"a flipped body byte", [](const std::string& p) { flip_byte_at(p, 1000); }, true},
+    {"a flipped body byte", [](const std::string& p) { flip_byte_from_end(p, 1000); }, true},
     {"another magic", [](const std::string& p) { overwrite_at(p, 0, "NOTSTATE"); }, true},
     // The program's digest follows the magic, the format and the scene.
     {"another program", [](const std::string& p) { overwrite_at(p, 16, "\x01\x02\x03\x04"); }, true},
@@ -186,10 +161,8 @@ TEST_F(SceneStates, DamagedOrForeignStateFilesAreIgnoredAndReplaced) {
   constexpr int SCENE = 4;
   for (const Damage& d : DAMAGES) {
     SCOPED_TRACE(d.name);
-    std::string cache = g_shared.dir + "/damaged";
-    fs::remove_all(cache);
-    fs::copy(g_shared.cache, cache, fs::copy_options::recursive);
-    std::string path = state_file(cache, SCENE);
+    std::string cache = copy_state_cache(g_shared.cache, g_shared.dir + "/damaged");
+    std::string path = saved_state_file(cache, SCENE);
     ASSERT_FALSE(path.empty());
     std::ifstream in(path, std::ios::binary);
     std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -197,7 +170,7 @@ TEST_F(SceneStates, DamagedOrForeignStateFilesAreIgnoredAndReplaced) {
     std::string trace = g_shared.dir + "/damaged.jsonl";
     RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-scene", std::to_string(SCENE),
                                "-stop-after-scene", std::to_string(SCENE), "-trace", trace},
-                              "", cache_env(cache), RUN_TIMEOUT_S);
+                              "", state_cache_env(cache), RUN_TIMEOUT_S);
     ASSERT_EQ(r.code, 0);
     expect_joins_full_run(read_trace(trace), SCENE, d.name);
     if (!d.replaced) continue;
@@ -208,17 +181,15 @@ TEST_F(SceneStates, DamagedOrForeignStateFilesAreIgnoredAndReplaced) {
 }
 
 TEST_F(SceneStates, ALinkedFileIsNeverWrittenThrough) {
-  std::string cache = g_shared.dir + "/linked";
-  fs::remove_all(cache);
-  fs::copy(g_shared.cache, cache, fs::copy_options::recursive);
-  std::string path = state_file(cache, 3);
+  std::string cache = copy_state_cache(g_shared.cache, g_shared.dir + "/linked");
+  std::string path = saved_state_file(cache, 3);
   std::string outside = g_shared.dir + "/outside";
   std::ofstream(outside) << "precious";
   fs::remove(path);
   fs::create_symlink(outside, path);
   std::string trace = g_shared.dir + "/linked.jsonl";
   RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-scene", "3", "-stop-after-scene",
-                             "3", "-trace", trace}, "", cache_env(cache), RUN_TIMEOUT_S);
+                             "3", "-trace", trace}, "", state_cache_env(cache), RUN_TIMEOUT_S);
   ASSERT_EQ(r.code, 0);
   expect_joins_full_run(read_trace(trace), 3, "past a linked state file");
   EXPECT_EQ(read_text(outside), "precious");
@@ -238,7 +209,7 @@ TEST_F(SceneStates, AudioRecordedFromARestoredStateIsTheFullMix) {
   std::vector<RunResult> r = run_shows_side_by_side(
       {{"-scene", "4", "-stop-after-scene", "4", "-record-size", "320x200", "-record", from_four},
        {"-scene", "3", "-stop-after-scene", "4", "-record-size", "320x200", "-record", from_three}},
-      cache_env(g_shared.cache));
+      state_cache_env(g_shared.cache));
   ASSERT_EQ(r[0].code, 0);
   ASSERT_EQ(r[1].code, 0);
   std::string four = wav_samples(from_four + "audio.wav");
@@ -273,12 +244,65 @@ TEST_F(SceneStates, NoUsableCacheDirectoryMeansNoSavedStates) {
     c.make(base);
     std::string trace = base + "/run.jsonl";
     RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless", "-scene", "2", "-stop-after-scene",
-                               "2", "-trace", trace}, "", cache_env(base + "/xdg"), RUN_TIMEOUT_S);
+                               "2", "-trace", trace}, "", state_cache_env(base + "/xdg"), RUN_TIMEOUT_S);
     ASSERT_EQ(r.code, 0);
     expect_joins_full_run(read_trace(trace), 2, c.name);
     if (fs::is_directory(base + "/elsewhere")) {
       EXPECT_TRUE(fs::is_empty(base + "/elsewhere"));
     }
+  }
+}
+
+TEST_F(SceneStates, SavedStatesListsEverySceneOfAFullRunAndNoneOfAnEmptyCache) {
+  EXPECT_EQ(saved_scenes(g_shared.cache), SCENES);
+  std::string empty = g_shared.dir + "/empty";
+  fs::create_directories(empty);
+  RunResult r = run_program({vexil_binary(), "-saved-states", "-data", pack_dir()}, "", state_cache_env(empty), 60);
+  EXPECT_EQ(r.code, 0);
+  for (int k = 1; k <= SCENES; ++k) EXPECT_NE(r.out.find("scene " + std::to_string(k) + " none\n"), std::string::npos) << k;
+  // It answers alone: no banner before its lines.
+  EXPECT_EQ(r.out.rfind("scene 1 none\n", 0), 0u) << r.out;
+}
+
+// What the cache holds before the script runs, and what the script says.
+struct CacheCase {
+  const char* name;
+  void (*prepare)(const std::string& cache);
+  const char* says;
+};
+
+const char* const PARALLEL = "traced from their saved states";
+const char* const SEQUENTIAL = "one sequential run makes the trace and saves them";
+
+const CacheCase CACHE_CASES[] = {
+    {"every state saved", [](const std::string&) {}, PARALLEL},
+    {"scene 5's state missing", [](const std::string& c) { fs::remove(saved_state_file(c, 5)); }, SEQUENTIAL},
+    // The header still fits: scene 6's run finds the body damaged and plays
+    // on unseen from scene 5's state, to the same lines.
+    {"scene 6's state damaged", [](const std::string& c) { flip_byte_from_end(saved_state_file(c, 6), 1000); }, PARALLEL},
+};
+
+// scripts/trace_parallel.sh: the scenes traced side by side from their
+// states and joined are one run's trace, byte for byte.
+TEST_F(SceneStates, TraceByScenesInParallelIsTheTraceOfOneRun) {
+  for (const CacheCase& c : CACHE_CASES) {
+    SCOPED_TRACE(c.name);
+    std::string cache = copy_state_cache(g_shared.cache, g_shared.dir + "/case");
+    c.prepare(cache);
+    std::string out = g_shared.dir + "/joined.jsonl";
+    fs::remove(out);
+    RunResult r = run_with_stderr({"/bin/bash", source_dir() + "/scripts/trace_parallel.sh", "-j", "3", "-data",
+                                   pack_dir(), "-program", vexil_binary(), out},
+                                  state_cache_env(cache));
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    std::string joined = read_text(out);
+    std::string full = read_text(shared_show_trace());
+    ASSERT_EQ(joined.size(), full.size());
+    EXPECT_TRUE(joined == full) << "the joined trace differs from one run's";
+    // Whichever way it went, every state is there for the next, as a full run saves it.
+    for (int k = 1; k <= SCENES; ++k)
+      EXPECT_TRUE(read_text(saved_state_file(cache, k)) == read_text(saved_state_file(g_shared.cache, k))) << "scene " << k;
   }
 }
 

@@ -140,6 +140,64 @@ inline std::string shared_show_trace() {
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
 }
 
+// The environment of a run with saved scene states in `cache` (its XDG_CACHE_HOME).
+inline std::vector<std::string> state_cache_env(const std::string& cache) {
+  return {"XDG_CACHE_HOME=" + cache, "VEXIL_STATE_CACHE=on"};
+}
+
+// The file of `scene`'s saved state in `cache`, named after `owner` ("" for
+// the show, "review-" for the review); "" when there is none.
+inline std::string saved_state_file(const std::string& cache, int scene, const char* owner = "") {
+  namespace fs = std::filesystem;
+  char prefix[48];
+  std::snprintf(prefix, sizeof prefix, "%sscene-%02d-", owner, scene);
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(cache + "/vexil", ec))
+    if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() == ".state")
+      return e.path().string();
+  return "";
+}
+
+// `cache` filled with every scene's state of the show: the shared run's,
+// else one whole run made here. False when that run fails.
+inline bool fill_state_cache(const std::string& cache, int scenes) {
+  namespace fs = std::filesystem;
+  fs::create_directories(cache);
+  std::error_code ec;
+  fs::copy(shared_state_cache(), cache, fs::copy_options::recursive, ec);
+  for (int n = 1; n <= scenes; ++n) {
+    if (!saved_state_file(cache, n).empty()) continue;
+    RunResult r = run_program({vexil_binary(), "-data", pack_dir(), "-headless"}, "", state_cache_env(cache),
+                              WHOLE_SHOW_TIMEOUT_S);
+    return r.code == 0;
+  }
+  return true;
+}
+
+// A fresh copy of the cache `from` at `to`, for a case that changes it.
+inline std::string copy_state_cache(const std::string& from, const std::string& to) {
+  std::filesystem::remove_all(to);
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+  return to;
+}
+
+// Flips the byte `from_end` bytes before the end of `path`.
+inline void flip_byte_from_end(const std::string& path, long from_end) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekg(-from_end, std::ios::end);
+  char c = 0;
+  f.read(&c, 1);
+  c = static_cast<char>(~c);
+  f.seekp(-from_end, std::ios::end);
+  f.write(&c, 1);
+}
+
+// `argv` with its standard error read too, after its output in one stream.
+inline RunResult run_with_stderr(std::vector<std::string> argv, const std::vector<std::string>& env) {
+  argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+  return run_program(argv, "", env, WHOLE_SHOW_TIMEOUT_S);
+}
+
 inline bool have_tool(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }

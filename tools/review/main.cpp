@@ -1,6 +1,7 @@
 // vexil-review: the show headless on the virtual clock, every shown tick analysed; a report and a timeline.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "outputs/safe_view.h"
 #include "platform/platform.h"
 #include "review.h"
+#include "show/scene_state.h"
 #include "show/show.h"
 
 namespace vexil {
@@ -31,6 +33,15 @@ long g_stop_tick = -1;
 bool g_done = false;
 bool g_csv = false;
 int g_review_width = 1600;
+int g_jobs = 1;
+// A worker of a parallel review: its ticks' measures and its scenes go to
+// this file instead of a report.
+std::string g_part_path;
+ReviewPart g_part;
+// The scene that runs and its ticks seen so far; its colours and
+// thumbnails are kept until the next scene's first tick.
+int g_scene_now = 0;
+int g_scene_ticks = 0;
 // Thumbnails of the scene that runs, one every THUMB_EVERY ticks; the middle one is kept.
 constexpr int THUMB_EVERY = 16;
 std::vector<std::vector<uint8_t>> g_scene_thumbs;
@@ -76,6 +87,8 @@ void usage() {
                "  -csv              also write ticks.csv, one line of figures per tick\n"
                "  -safe             analyse the frames as -safe presents them\n"
                "  -width PX         the timeline's width (default 1600)\n"
+               "  -jobs N           review the scenes in N processes at once, from saved scene states\n"
+               "                    (when the cache holds them all; without -safe); the same report\n"
                "  -dark-level Y     a tick is dark below this mean relative luminance (default 0.01)\n"
                "  -still-level F    a tick is still when at most this fraction of pixels changed (default 0.001)\n"
                "thresholds (exit code 1 when one is crossed):\n"
@@ -111,16 +124,7 @@ void make_thumb(const uint8_t* page, const uint8_t* dac, std::vector<uint8_t>* o
   }
 }
 
-int finish(int code) {
-  if (g_done) return code;
-  g_done = true;
-  if (code != 0) return code;  // the show's own fatal line says why
-  if (g_review.ticks.empty()) {
-    // A music file error ends the show with code 0 before its first tick.
-    std::fprintf(stderr, "vexil-review: the show ended before its first tick; nothing to review\n");
-    return 2;
-  }
-  if (!g_review.ticks.empty()) finish_scene(g_review.ticks.back().scene);
+int write_outputs() {
   std::string report = g_out_dir + "/report.md", timeline = g_out_dir + "/timeline.png";
   if (g_csv) {
     std::string csv_path = g_out_dir + "/ticks.csv";
@@ -153,19 +157,42 @@ int finish(int code) {
   return crossed > 0 ? 1 : 0;
 }
 
-void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
-  if (g_done) return;
-  int scene = current_scene;
-  if (scene > g_stop_scene || (g_stop_tick >= 0 && tick > g_stop_tick)) platform_exit(0);
-  const uint8_t* shown = g_review.safe ? safe_view_present(page, dac) : dac;
-  if (!g_review.ticks.empty() && g_review.ticks.back().scene != scene) finish_scene(g_review.ticks.back().scene);
+int finish(int code) {
+  if (g_done) return code;
+  g_done = true;
+  if (code != 0) return code;  // the show's own fatal line says why
+  const bool worker = !g_part_path.empty();
+  const int last_scene = worker ? (g_part.ticks.empty() ? 0 : g_part.ticks.back().scene)
+                                : (g_review.ticks.empty() ? 0 : g_review.ticks.back().scene);
+  finish_scene(last_scene);
+  if (worker) {
+    for (const ReviewScene& s : g_review.scenes)
+      if (std::any_of(g_part.ticks.begin(), g_part.ticks.end(), [&](const TickMeasure& m) { return m.scene == s.number; }))
+        g_part.scenes.push_back(s);
+    if (write_part(g_part_path.c_str(), g_part)) return 0;
+    std::fprintf(stderr, "vexil-review: cannot write %s\n", g_part_path.c_str());
+    return 2;
+  }
+  if (g_review.ticks.empty()) {
+    // A music file error ends the show with code 0 before its first tick.
+    std::fprintf(stderr, "vexil-review: the show ended before its first tick; nothing to review\n");
+    return 2;
+  }
+  return write_outputs();
+}
+
+}  // namespace
+
+// The walks and the window over one measured tick, in the order of the show.
+void review_tick(const TickMeasure& m) {
+  flash_begin(&g_counter);
   FlashFrame f;
-  flash_frame(&g_counter, page, shown, &f);
+  flash_walk(&g_counter, m.states, m.changed, &f);
   ReviewTick t;
-  t.tick = tick;
-  t.scene = scene;
-  t.pos = music_position.load();
-  t.row = music_row.load();
+  t.tick = m.tick;
+  t.scene = m.scene;
+  t.pos = m.pos;
+  t.row = m.row;
   t.mean_luma = f.mean_luma;
   t.changed = f.changed;
   t.flashes = f.flashes;
@@ -174,22 +201,67 @@ void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
   t.red_over_area = f.red_over_area;
   int index = static_cast<int>(g_review.ticks.size());
   g_review.ticks.push_back(t);
-  if (scene >= 1 && scene <= REVIEW_SCENES) {
-    ReviewScene& s = g_review.scenes[scene - 1];
+  if (m.scene >= 1 && m.scene <= REVIEW_SCENES) {
+    ReviewScene& s = g_review.scenes[m.scene - 1];
     if (s.first < 0) s.first = index;
     s.last = index;
+  }
+}
+
+Review& review_of_run() { return g_review; }
+
+void review_reset() {
+  g_review.ticks.clear();
+  for (int s = 0; s < REVIEW_SCENES; ++s) {
+    g_review.scenes[s] = ReviewScene();
+    g_review.scenes[s].number = s + 1;
+  }
+  flash_reset(&g_counter);
+}
+
+namespace {
+
+void on_tick(int32_t tick, const uint8_t* page, const uint8_t* dac) {
+  if (g_done) return;
+  int scene = current_scene;
+  if (scene > g_stop_scene || (g_stop_tick >= 0 && tick > g_stop_tick)) platform_exit(0);
+  const uint8_t* shown = g_review.safe ? safe_view_present(page, dac) : dac;
+  if (g_scene_ticks > 0 && g_scene_now != scene) {
+    finish_scene(g_scene_now);
+    g_scene_ticks = 0;
+  }
+  g_scene_now = scene;
+  DacLook look;
+  dac_look(shown, &look);
+  TickMeasure m;
+  m.tick = tick;
+  m.scene = scene;
+  m.pos = music_position.load();
+  m.row = music_row.load();
+  m.changed = flash_measure(&g_counter, page, look, &m.states);
+  if (g_part_path.empty()) {
+    review_tick(m);
+  } else {
+    // The first tick's change is counted by the parent, against the page before.
+    if (g_part.ticks.empty()) g_part.first.assign(page, shown);
+    g_part.last.assign(page, shown);
+    g_part.ticks.push_back(m);
+  }
+  if (scene >= 1 && scene <= REVIEW_SCENES) {
+    ReviewScene& s = g_review.scenes[scene - 1];
     measure_subject(page, &s);
     for (int c = 0; c < 256; ++c) {
-      if (f.index_used[c] == 0) continue;
+      if (g_counter.index_count[c] == 0) continue;
       uint32_t key = static_cast<uint32_t>(((shown[c * 3] & 63) << 12) | ((shown[c * 3 + 1] & 63) << 6) |
                                            (shown[c * 3 + 2] & 63));
       g_colour_bits[key >> 6] |= uint64_t{1} << (key & 63);
     }
-    if ((index - s.first) % THUMB_EVERY == 0) {
+    if (g_scene_ticks % THUMB_EVERY == 0) {
       g_scene_thumbs.emplace_back();
       make_thumb(page, shown, &g_scene_thumbs.back());
     }
   }
+  ++g_scene_ticks;
 }
 
 bool number_arg(const char* text, double lo, double hi, double* out) {
@@ -208,6 +280,8 @@ int main(int argc, char** argv) {
   using namespace vexil;
   // The show's own command line: what it needs to run headless and unseen.
   std::vector<char*> show_args = {argv[0], const_cast<char*>("-headless")};
+  ParallelPlan plan;
+  std::string stop_after;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool has_value = i + 1 < argc;
@@ -224,8 +298,15 @@ int main(int argc, char** argv) {
     } else if (a == "-safe") {
       g_review.safe = true;
     } else if ((a == "-data" || a == "-scene") && has_value) {
+      (a == "-data" ? plan.data : plan.scene) = argv[i + 1];
       show_args.push_back(argv[i]);
       show_args.push_back(argv[++i]);
+    } else if (a == "-jobs") {
+      if (!has_value || !number_arg(argv[i + 1], 1, 64, &v)) bad("a number of processes from 1 to 64");
+      g_jobs = static_cast<int>(v);
+      ++i;
+    } else if (a == "-part" && has_value) {
+      g_part_path = argv[++i];
     } else if (a == "-out" && has_value) {
       g_out_dir = argv[++i];
     } else if (a == "-stop-scene") {
@@ -264,8 +345,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexil-review: cannot write into %s\n", g_out_dir.c_str());
     return 2;
   }
-  for (int s = 0; s < REVIEW_SCENES; ++s) g_review.scenes[s].number = s + 1;
-  flash_reset(&g_counter);
+  review_reset();
+  // The review's states fit only this program: under names of their own,
+  // beside the show's.
+  state_cache_name_prefix("review-");
+  if (g_jobs > 1 && g_part_path.empty()) {
+    plan.last_scene = g_stop_scene;
+    plan.stop_tick = g_stop_tick;
+    plan.jobs = g_jobs;
+    // What -safe presents follows every tick before it: one process.
+    if (g_review.safe)
+      std::fprintf(stderr, "vexil-review: -safe is reviewed in one process\n");
+    else if (review_in_parallel(plan))
+      return write_outputs();
+  }
+  if (!g_part_path.empty()) {
+    // A worker plays its scenes and no more.
+    stop_after = std::to_string(g_stop_scene);
+    show_args.push_back(const_cast<char*>("-stop-after-scene"));
+    show_args.push_back(stop_after.data());
+  }
   if (g_review.safe) safe_view_reset();
   platform_init(BACKEND_HEADLESS);
   PlatformObservers observers = {};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/page.h"
+#include "outputs/flash.h"
 #include "scenes/scenes.h"
 
 namespace vexil {
@@ -59,5 +61,55 @@ int write_report(const Review& review, const ReviewLimits& limits, const char* p
 bool write_timeline(const Review& review, const ReviewLimits& limits, const char* path, int width);
 // Output files are made fresh and never through a symbolic link.
 FILE* open_output(const char* path);
+
+// One tick as measured from its page, before the walks over the ticks.
+struct TickMeasure {
+  int32_t tick;
+  int32_t scene;
+  uint16_t pos, row;
+  int32_t changed;  // pixels whose colour differs from the tick before
+  RegionStates states;
+};
+
+// A page and the DAC it was shown under.
+struct ShownFrame {
+  std::vector<uint8_t> page, dac;
+  void assign(const uint8_t* p, const uint8_t* d) {
+    page.assign(p, p + PAGE_BYTES);
+    dac.assign(d, d + PALETTE_BYTES);
+  }
+};
+
+// What a worker of a parallel review hands over: its ticks measured, its
+// first and last frames (the next part's first change is counted against
+// the last), and its scenes' colours, thumbnail and subject cover.
+struct ReviewPart {
+  std::vector<TickMeasure> ticks;
+  ShownFrame first, last;
+  std::vector<ReviewScene> scenes;
+};
+bool write_part(const char* path, const ReviewPart& part);
+bool read_part(const char* path, ReviewPart* part);
+
+// The run's review, the walks over one more measured tick appended to it,
+// and both back to no ticks.
+Review& review_of_run();
+void review_tick(const TickMeasure& m);
+void review_reset();
+
+// A parallel review of scenes first..last: what the workers are given.
+struct ParallelPlan {
+  std::string data;   // -data as given, empty when not
+  std::string scene;  // -scene as given, empty when not
+  int last_scene = REVIEW_SCENES;
+  long stop_tick = -1;
+  int jobs = 1;
+};
+// Reviews the scenes in `plan.jobs` worker processes, each from its saved
+// state, and merges their parts into review_of_run() in the order of the
+// show. False, with the review left empty and a line on standard error
+// saying why, when it cannot (a state missing or damaged, a worker failed):
+// the review then runs in this process.
+bool review_in_parallel(const ParallelPlan& plan);
 
 }  // namespace vexil
