@@ -193,8 +193,9 @@ struct TriangleReads {
   bool inside;
 };
 
-TriangleReads triangle_reads(const TexelSpans& c, const Corner& c0, const Corner& c1,
-                             const Corner& c2, bool texels) {
+[[gnu::always_inline]] inline TriangleReads triangle_reads(const TexelSpans& c,
+                                                           const Corner& c0, const Corner& c1,
+                                                           const Corner& c2, bool texels) {
   constexpr int32_t NEAR = int32_t{1} << 20;
   auto lo = [&](int i) { return std::min(c0.a[i], std::min(c1.a[i], c2.a[i])); };
   auto hi = [&](int i) { return std::max(c0.a[i], std::max(c1.a[i], c2.a[i])); };
