@@ -1,7 +1,4 @@
 // Depth-buffered affine textured and light-table blended triangle fillers.
-#include <emmintrin.h>
-
-#include <cstring>
 #include <type_traits>
 
 #include "common/buffers.h"
@@ -113,28 +110,21 @@ struct SpanSteps {
 
 // The rows of a QUADS triangle, four pixels at a time: each lane is stepped
 // from the left end by its own pixel offset in the same wrap-around
-// arithmetic, so it holds what the pixel loop reaches there. Lanes outside
-// the span keep what they held, and their texel address, which may lie
-// anywhere, is cut to the texture's WIDTH * WIDTH bytes (a power of two);
-// inside the span that cut changes nothing. Every depth is exact in float,
-// so the compare in float decides as the one in double. The four texels are
-// read before any of the four pixels is written, which only a texture that
-// is the page itself could tell apart.
+// arithmetic, so it holds what the pixel loop reaches there. The texel
+// address of a lane outside the span, which may lie anywhere, is cut to the
+// texture's WIDTH * WIDTH bytes (a power of two); inside the span that cut
+// changes nothing. The four texels are read before any of the four pixels is
+// written, which only a texture that is the page itself could tell apart.
 template <int32_t WIDTH>
 [[gnu::always_inline]] inline void textured_quads(uint8_t* out, float* depth,
                                                   const uint8_t* texture, int32_t first,
                                                   int32_t last, int32_t xl, int32_t xr,
                                                   int32_t ul, int32_t vl, int32_t ur,
                                                   int32_t vr, int32_t zl, int32_t zr) {
-  const auto [du, dv, dz] = near_steps(xl, xr, ul, vl, ur, vr, zl, zr);
-  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-  const __m128i dz4 = _mm_setr_epi32(0, dz, wrap_add(dz, dz), wrap_mul(3, dz));
-  for (int32_t x = first; x <= last; x += 4) {
-    // Four columns that end on the page: the last ones start further left.
-    const int32_t s = std::min(x, SCREEN_W - 4);
+  const SpanSteps steps = near_steps(xl, xr, ul, vl, ur, vr, zl, zr);
+  const int32_t du = steps.du, dv = steps.dv, dz = steps.dz;
+  for_each_quad(first, last, [&](int32_t s, int32_t lo, int32_t hi) {
     const int32_t k = s - xl;
-    const __m128i valid = _mm_and_si128(_mm_cmpgt_epi32(lanes, _mm_set1_epi32(x - s - 1)),
-                                        _mm_cmplt_epi32(lanes, _mm_set1_epi32(last - s + 1)));
     int32_t u = span_start(ul, 8, k, du);
     int32_t v = span_start(vl, 8, k, dv);
     uint32_t texels = 0;
@@ -146,18 +136,8 @@ template <int32_t WIDTH>
       u = wrap_add(u, du);
       v = wrap_add(v, dv);
     }
-    const __m128 zf =
-        _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(span_start(zl, 8, k, dz)), dz4));
-    const __m128 stored = _mm_loadu_ps(depth + s);
-    const __m128 pass = _mm_and_ps(_mm_cmpnge_ps(zf, stored), _mm_castsi128_ps(valid));
-    _mm_storeu_ps(depth + s, _mm_or_ps(_mm_and_ps(pass, zf), _mm_andnot_ps(pass, stored)));
-    const __m128i p16 = _mm_packs_epi32(_mm_castps_si128(pass), _mm_castps_si128(pass));
-    const uint32_t mask = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi16(p16, p16)));
-    uint32_t old;
-    std::memcpy(&old, out + s, 4);
-    const uint32_t now = (texels & mask) | (old & ~mask);
-    std::memcpy(out + s, &now, 4);
-  }
+    write_quad(out + s, depth + s, span_start(zl, 8, k, dz), dz, lo, hi, texels);
+  });
 }
 
 // A row of a triangle whose values stay well inside the 32-bit range and
@@ -199,7 +179,8 @@ template <Reads READS, int32_t WIDTH>
     }
     return;
   }
-  const auto [du, dv, dz] = near_steps(xl, xr, ul, vl, ur, vr, zl, zr);
+  const SpanSteps steps = near_steps(xl, xr, ul, vl, ur, vr, zl, zr);
+  const int32_t du = steps.du, dv = steps.dv, dz = steps.dz;
   const int32_t skip = first - xl;
   int32_t u = span_start(ul, 8, skip, du);
   int32_t v = span_start(vl, 8, skip, dv);
