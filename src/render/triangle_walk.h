@@ -301,6 +301,29 @@ inline int32_t span_start(int32_t left, int bits, int32_t skip, int32_t step) {
   return wrap_add(fixed_from_int(left, bits), wrap_mul(skip, step));
 }
 
+// Whether the rows of a triangle may be drawn four pixels at a time: its
+// corners' x, y and z (attribute Z) well inside the 32-bit range, its rows
+// at most RECIPROCAL_COUNTS pixels and every depth of its spans exact in
+// float, in 256ths. An edge may pass its corners' values by less than
+// height / 2^bits + 2 (the walk's rule); each span stays between its ends.
+template <int N, int Z, EdgeBits<N> BITS>
+inline bool rows_fit_quads(const TriCorner<N>& c0, const TriCorner<N>& c1,
+                           const TriCorner<N>& c2) {
+  constexpr int32_t NEAR = int32_t{1} << 20;
+  constexpr int32_t FLOAT_EXACT = int32_t{1} << 16;  // 2^24 in 256ths
+  auto lo = [&](int i) { return std::min(c0.a[i], std::min(c1.a[i], c2.a[i])); };
+  auto hi = [&](int i) { return std::max(c0.a[i], std::max(c1.a[i], c2.a[i])); };
+  const int32_t y_lo = std::min(c0.y, std::min(c1.y, c2.y));
+  const int32_t y_hi = std::max(c0.y, std::max(c1.y, c2.y));
+  const int32_t x_lo = lo(0), x_hi = hi(0), z_lo = lo(Z), z_hi = hi(Z);
+  if ((std::min({x_lo, y_lo, z_lo}) <= -NEAR) | (std::max({x_hi, y_hi, z_hi}) >= NEAR))
+    return false;
+  const int32_t height = y_hi - y_lo + 1;
+  const int32_t reach_x = (height >> BITS.b[0]) + 2, reach_z = (height >> BITS.b[Z]) + 2;
+  return x_hi - x_lo + 2 * reach_x + 1 <= RECIPROCAL_COUNTS &&
+         z_lo - reach_z > -FLOAT_EXACT && z_hi + reach_z < FLOAT_EXACT;
+}
+
 // Rows drawn four pixels at a time: quad(s, lo, hi) for each group of four
 // columns s..s+3 that holds columns first..last (on the page), lanes lo..hi
 // of it (within 0..3) in the row. The last group ends on the page, so it may

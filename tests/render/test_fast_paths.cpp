@@ -321,28 +321,14 @@ TEST_F(FastPathTest, TexturedFillersMatchTheRowByRowRule) {
   std::memcpy(light_table, saved_light.data(), saved_light.size());
 }
 
-// A triangle of one depth, then one whose depth rises by two 256ths a pixel
-// across it: where 256ths pass 2^24, floats hold only every 2nd, 4th
-// or 8th of them, and nearer depths round to the very float stored.
-struct DepthTieCase {
-  int32_t under;        // the first triangle's depth
-  int32_t left, right;  // the second's, at its left and right corners
-};
-
+// Triangles whose depths round to ties in float (testing::DEPTH_TIE_CASES).
 TEST_F(FastPathTest, TexturedDepthTiesMatchTheRowByRowRule) {
-  const DepthTieCase cases[] = {
-      {1000, 998, 1002},           // exact in float
-      {65535, 65533, 65537},       // up to 2^24 and just past it
-      {131073, 131071, 131075},    // floats 2 apart
-      {400001, 399999, 400003},    // floats 8 apart
-      {-400001, -400003, -399999},
-  };
   std::vector<uint8_t> texture(256 * 256);
   for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<uint8_t>(1 + i % 253);
   const RuleTexture tex{256, 65536, texture.data()};
   std::vector<uint8_t> fast_page(PAGE_BYTES);
   std::vector<float> fast_depth(PAGE_BYTES);
-  for (const DepthTieCase& d : cases) {
+  for (const testing::DepthTieCase& d : testing::DEPTH_TIE_CASES) {
     for (int pass = 0; pass < 2; ++pass) {
       std::memset(page, 0, PAGE_BYTES);
       clear_zbuffer();
