@@ -316,7 +316,7 @@ inline bool rows_fit_quads(const TriCorner<N>& c0, const TriCorner<N>& c1,
   const int32_t y_lo = std::min(c0.y, std::min(c1.y, c2.y));
   const int32_t y_hi = std::max(c0.y, std::max(c1.y, c2.y));
   const int32_t x_lo = lo(0), x_hi = hi(0), z_lo = lo(Z), z_hi = hi(Z);
-  if ((std::min({x_lo, y_lo, z_lo}) <= -NEAR) | (std::max({x_hi, y_hi, z_hi}) >= NEAR))
+  if (std::min({x_lo, y_lo, z_lo}) <= -NEAR || std::max({x_hi, y_hi, z_hi}) >= NEAR)
     return false;
   const int32_t height = y_hi - y_lo + 1;
   const int32_t reach_x = (height >> BITS.b[0]) + 2, reach_z = (height >> BITS.b[Z]) + 2;
