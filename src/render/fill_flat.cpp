@@ -84,6 +84,34 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
   }
 }
 
+// A Gouraud row of a triangle that rows_fit_quads, four pixels at a time,
+// each lane's depth and shade stepped from the left end by its own pixel
+// offset in the same wrap-around arithmetic as the pixel loop's.
+[[gnu::always_inline]] inline void gouraud_row_quads(SpanColumns cols, int32_t y, int32_t xl,
+                                                     int32_t xr, int32_t zl, int32_t zr,
+                                                     int32_t sl, int32_t sr, uint8_t* dest) {
+  const SpanCut cut = cut_span(xl, xr, cols);
+  if (cut.first > cut.last) return;
+  const int32_t s_left = sl == 0 ? 1 : sl;
+  const Reciprocal& d = RECIPROCALS.entry[xr == xl ? 1 : xr - xl];
+  const int32_t dz = divide_small(fixed_from_int(wrap_sub(zr, zl), 8), d);
+  const int32_t ds = divide_small(fixed_from_int(wrap_sub(sr, s_left), 8), d);
+  uint8_t* const out = dest + y * SCREEN_W;
+  float* const depth = zbuffer + y * SCREEN_W;
+  for_each_quad(cut.first, cut.last, [&](int32_t s, int32_t lo, int32_t hi) {
+    const int32_t k = s - xl;
+    int32_t shade = span_start(s_left, 8, k, ds);
+    uint32_t colours = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      const int32_t c = shade >> 8;
+      colours |= uint32_t{static_cast<uint8_t>(c < 1 ? 1 : c)} << (8 * j);
+      shade = wrap_add(shade, ds);
+    }
+    write_quad(out + s, depth + s, span_start(zl, 8, k, dz), dz, lo, hi, colours);
+  });
+}
+
 }  // namespace
 
 void span_flat_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t colour,
@@ -116,12 +144,18 @@ void fill_tri_gouraud_z(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t 
   const SpanColumns cols = span_columns(clip_left, clip_right);
   const int64_t row_lo = std::max<int64_t>(clip_top, 0);
   const int64_t row_hi = std::min<int64_t>(clip_bottom, SCREEN_H - 1);
-  walk_triangle<3, EdgeBits<3>{{EDGE_BITS, EDGE_BITS, EDGE_BITS}}>(
-      {y0, {x0, z0, s0}}, {y1, {x1, z1, s1}}, {y2, {x2, z2, s2}}, row_lo, row_hi, cols.lo,
-      cols.hi,
-      [&](int32_t y, const int32_t* l, const int32_t* r) {
-        gouraud_row(cols, y, l[0], r[0], l[1], r[1], l[2], r[2], dest);
-      });
+  constexpr EdgeBits<3> BITS{{EDGE_BITS, EDGE_BITS, EDGE_BITS}};
+  const TriCorner<3> k0{y0, {x0, z0, s0}}, k1{y1, {x1, z1, s1}}, k2{y2, {x2, z2, s2}};
+  auto walk = [&](auto row) {
+    walk_triangle<3, BITS>(k0, k1, k2, row_lo, row_hi, cols.lo, cols.hi,
+                           [&](int32_t y, const int32_t* l, const int32_t* r) {
+                             row(cols, y, l[0], r[0], l[1], r[1], l[2], r[2], dest);
+                           });
+  };
+  if (rows_fit_quads<3, 1, BITS>(k0, k1, k2))
+    walk([](auto... a) { gouraud_row_quads(a...); });
+  else
+    walk([](auto... a) { gouraud_row(a...); });
 }
 
 }  // namespace vexil

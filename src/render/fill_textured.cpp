@@ -26,6 +26,8 @@ TexelSpans textured_spans(int32_t tex_width, const uint8_t* texture, uint8_t* de
 
 // How the rows of one triangle read their texels.
 enum class Reads {
+  QUADS,    // as INSIDE, in a square texture apart from the page, depths exact
+            // in float: four pixels at a time
   INSIDE,   // every texel the triangle can reach lies inside the texture
   CHECKED,  // each row checks the texels its ends can reach
   GUARDED,  // values so far out that the arithmetic may wrap: the general rule
@@ -91,6 +93,53 @@ template <int32_t WIDTH>
   return texture[static_cast<uint32_t>(u >> 8) + static_cast<uint32_t>(v >> 8) * width];
 }
 
+// The per-pixel steps of u, v and z along a row of a near triangle (below),
+// whose pixel count xr - xl + 1 is at most RECIPROCAL_COUNTS.
+struct SpanSteps {
+  int32_t du, dv, dz;
+};
+
+[[gnu::always_inline]] inline SpanSteps near_steps(int32_t xl, int32_t xr, int32_t ul,
+                                                   int32_t vl, int32_t ur, int32_t vr,
+                                                   int32_t zl, int32_t zr) {
+  const Reciprocal& n = RECIPROCALS.entry[xr - xl + 1];
+  return SpanSteps{divide_small(fixed_from_int(wrap_sub(ur, ul), 8), n),
+                   divide_small(fixed_from_int(wrap_sub(vr, vl), 8), n),
+                   divide_small(fixed_from_int(wrap_sub(zr, zl), 8), n)};
+}
+
+// The rows of a QUADS triangle, four pixels at a time: each lane is stepped
+// from the left end by its own pixel offset in the same wrap-around
+// arithmetic, so it holds what the pixel loop reaches there. The texel
+// address of a lane outside the span, which may lie anywhere, is cut to the
+// texture's WIDTH * WIDTH bytes (a power of two); inside the span that cut
+// changes nothing. The four texels are read before any of the four pixels is
+// written, which only a texture that is the page itself could tell apart.
+template <int32_t WIDTH>
+[[gnu::always_inline]] inline void textured_quads(uint8_t* out, float* depth,
+                                                  const uint8_t* texture, int32_t first,
+                                                  int32_t last, int32_t xl, int32_t xr,
+                                                  int32_t ul, int32_t vl, int32_t ur,
+                                                  int32_t vr, int32_t zl, int32_t zr) {
+  const SpanSteps steps = near_steps(xl, xr, ul, vl, ur, vr, zl, zr);
+  const int32_t du = steps.du, dv = steps.dv, dz = steps.dz;
+  for_each_quad(first, last, [&](int32_t s, int32_t lo, int32_t hi) {
+    const int32_t k = s - xl;
+    int32_t u = span_start(ul, 8, k, du);
+    int32_t v = span_start(vl, 8, k, dv);
+    uint32_t texels = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      const uint32_t address =
+          static_cast<uint32_t>(u >> 8) + static_cast<uint32_t>(v >> 8) * WIDTH;
+      texels |= uint32_t{texture[address & (WIDTH * WIDTH - 1)]} << (8 * j);
+      u = wrap_add(u, du);
+      v = wrap_add(v, dv);
+    }
+    write_quad(out + s, depth + s, span_start(zl, 8, k, dz), dz, lo, hi, texels);
+  });
+}
+
 // A row of a triangle whose values stay well inside the 32-bit range and
 // whose rows are at most RECIPROCAL_COUNTS pixels, so xl <= xr and the
 // pixel count needs neither its wrap nor a divide. A span's u stays between
@@ -108,6 +157,10 @@ template <Reads READS, int32_t WIDTH>
   float* const depth = c.depth + y * SCREEN_W;
   // Held in locals: the byte stores could otherwise change them.
   const uint8_t* const texture = c.texture;
+  if constexpr (READS == Reads::QUADS) {
+    textured_quads<WIDTH>(out, depth, texture, first, last, xl, xr, ul, vl, ur, vr, zl, zr);
+    return;
+  }
   const int32_t tex_width = c.tb.width;
   bool inside = READS == Reads::INSIDE;
   if constexpr (READS == Reads::CHECKED) {
@@ -126,10 +179,8 @@ template <Reads READS, int32_t WIDTH>
     }
     return;
   }
-  const Reciprocal& n = RECIPROCALS.entry[xr - xl + 1];
-  const int32_t du = divide_small(fixed_from_int(wrap_sub(ur, ul), 8), n);
-  const int32_t dv = divide_small(fixed_from_int(wrap_sub(vr, vl), 8), n);
-  const int32_t dz = divide_small(fixed_from_int(wrap_sub(zr, zl), 8), n);
+  const SpanSteps steps = near_steps(xl, xr, ul, vl, ur, vr, zl, zr);
+  const int32_t du = steps.du, dv = steps.dv, dz = steps.dz;
   const int32_t skip = first - xl;
   int32_t u = span_start(ul, 8, skip, du);
   int32_t v = span_start(vl, 8, skip, dv);
@@ -149,7 +200,7 @@ template <Reads READS, int32_t WIDTH>
       z = wrap_add(z, dz);
     }
   };
-  if (READS == Reads::INSIDE || inside)
+  if (READS != Reads::CHECKED || inside)
     pixels(std::false_type{});
   else
     pixels(std::true_type{});
@@ -191,23 +242,27 @@ using Corner = TriCorner<4>;
 struct TriangleReads {
   bool near;
   bool inside;
+  bool float_z;  // every depth of the spans, in 256ths, is exact in float
 };
 
-TriangleReads triangle_reads(const TexelSpans& c, const Corner& c0, const Corner& c1,
-                             const Corner& c2, bool texels) {
+[[gnu::always_inline]] inline TriangleReads triangle_reads(const TexelSpans& c,
+                                                           const Corner& c0, const Corner& c1,
+                                                           const Corner& c2, bool texels) {
   constexpr int32_t NEAR = int32_t{1} << 20;
   auto lo = [&](int i) { return std::min(c0.a[i], std::min(c1.a[i], c2.a[i])); };
   auto hi = [&](int i) { return std::max(c0.a[i], std::max(c1.a[i], c2.a[i])); };
   const int32_t x_lo = lo(0), x_hi = hi(0);
   const int32_t u_lo = texels ? lo(1) : 0, u_hi = texels ? hi(1) : 0;
   const int32_t v_lo = texels ? lo(2) : 0, v_hi = texels ? hi(2) : 0;
-  TriangleReads r{false, false};
+  TriangleReads r{false, false, false};
   if ((std::min(std::min(x_lo, c0.y), std::min(u_lo, v_lo)) <= -NEAR) |
       (std::max(std::max(x_hi, c2.y), std::max(u_hi, v_hi)) >= NEAR))
     return r;
   const int32_t reach = ((c2.y - c0.y + 1) >> EDGE_BITS) + 1;
   if (x_hi - x_lo + 2 * reach + 1 > RECIPROCAL_COUNTS) return r;
   r.near = true;
+  constexpr int32_t FLOAT_EXACT = int32_t{1} << 16;  // 2^24 in 256ths
+  r.float_z = lo(3) - reach > -FLOAT_EXACT && hi(3) + reach < FLOAT_EXACT;
   if (!texels || c.tb.empty) return r;
   const int64_t width = c.tb.width;
   r.inside = (u_lo - reach) + (v_lo - reach) * width >= 0 &&
@@ -229,7 +284,9 @@ template <typename Row>
 
 template <Reads READS, int32_t WIDTH>
 void textured_triangle(const Corner& c0, const Corner& c1, const Corner& c2,
-                       const TexelSpans& c) {
+                       const TexelSpans& spans) {
+  // A copy of its own, which no store to the page can change.
+  const TexelSpans c = spans;
   walk_textured(c0, c1, c2, c, [&](int32_t y, const int32_t* l, const int32_t* r) {
     if constexpr (READS == Reads::GUARDED)
       textured_row(c, y, l[0], r[0], l[1], l[2], r[1], r[2], l[3], r[3]);
@@ -291,7 +348,12 @@ void fill_tri_textured_z(int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t
   if (!ordered_corners(k, &c0, &c1, &c2)) return;
   const TexelSpans c = textured_spans(tex_width, texture, dest);
   const TriangleReads reads = triangle_reads(c, *c0, *c1, *c2, true);
-  if (reads.inside)
+  const bool apart = texture + c.tb.size <= dest || dest + PAGE_BYTES <= texture;
+  if (reads.inside && reads.float_z && apart && tex_width == 256)
+    textured_triangle<Reads::QUADS, 256>(*c0, *c1, *c2, c);
+  else if (reads.inside && reads.float_z && apart && tex_width == 128)
+    textured_triangle<Reads::QUADS, 128>(*c0, *c1, *c2, c);
+  else if (reads.inside)
     textured_triangle_width<Reads::INSIDE>(*c0, *c1, *c2, c);
   else if (reads.near)
     textured_triangle_width<Reads::CHECKED>(*c0, *c1, *c2, c);

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/numeric.h"
 #include "common/page.h"
@@ -295,6 +299,76 @@ inline SpanCut cut_span(int32_t xl, int32_t xr, SpanColumns cols) {
 // 2^bits fractions, in the same wrap-around arithmetic as stepping.
 inline int32_t span_start(int32_t left, int bits, int32_t skip, int32_t step) {
   return wrap_add(fixed_from_int(left, bits), wrap_mul(skip, step));
+}
+
+// Whether the rows of a triangle may be drawn four pixels at a time: its
+// corners' x, y and z (attribute Z) well inside the 32-bit range, its rows
+// at most RECIPROCAL_COUNTS pixels and every depth of its spans exact in
+// float, in 256ths. An edge may pass its corners' values by less than
+// height / 2^bits + 2 (the walk's rule); each span stays between its ends.
+template <int N, int Z, EdgeBits<N> BITS>
+inline bool rows_fit_quads(const TriCorner<N>& c0, const TriCorner<N>& c1,
+                           const TriCorner<N>& c2) {
+  constexpr int32_t NEAR = int32_t{1} << 20;
+  constexpr int32_t FLOAT_EXACT = int32_t{1} << 16;  // 2^24 in 256ths
+  auto lo = [&](int i) { return std::min(c0.a[i], std::min(c1.a[i], c2.a[i])); };
+  auto hi = [&](int i) { return std::max(c0.a[i], std::max(c1.a[i], c2.a[i])); };
+  const int32_t y_lo = std::min(c0.y, std::min(c1.y, c2.y));
+  const int32_t y_hi = std::max(c0.y, std::max(c1.y, c2.y));
+  const int32_t x_lo = lo(0), x_hi = hi(0), z_lo = lo(Z), z_hi = hi(Z);
+  if (std::min({x_lo, y_lo, z_lo}) <= -NEAR || std::max({x_hi, y_hi, z_hi}) >= NEAR)
+    return false;
+  const int32_t height = y_hi - y_lo + 1;
+  const int32_t reach_x = (height >> BITS.b[0]) + 2, reach_z = (height >> BITS.b[Z]) + 2;
+  return x_hi - x_lo + 2 * reach_x + 1 <= RECIPROCAL_COUNTS &&
+         z_lo - reach_z > -FLOAT_EXACT && z_hi + reach_z < FLOAT_EXACT;
+}
+
+// Rows drawn four pixels at a time: quad(s, lo, hi) for each group of four
+// columns s..s+3 that holds columns first..last (on the page), lanes lo..hi
+// of it (within 0..3) in the row. The last group ends on the page, so it may
+// start left of where the one before it ended.
+template <typename Quad>
+[[gnu::always_inline]] inline void for_each_quad(int32_t first, int32_t last, Quad quad) {
+  for (int32_t x = first; x <= last; x += 4) {
+    const int32_t s = std::min(x, SCREEN_W - 4);
+    quad(s, x - s, last - s);
+  }
+}
+
+// Four pixels out[0..3] with depths depth[0..3]: lane j of lo..hi (hi may
+// pass 3) has the depth z + j * dz in 256ths, in the same wrap-around
+// arithmetic as stepping, and the colour byte j of `colours`. Where the
+// depth is nearer than the stored one, both are written; every other byte
+// and depth is written back as it was. The depths must be exact in float
+// (|z| <= 2^24), so that the compare in float decides as the one in double.
+[[gnu::always_inline]] inline void write_quad(uint8_t* out, float* depth, int32_t z, int32_t dz,
+                                              int32_t lo, int32_t hi, uint32_t colours) {
+#if defined(__SSE2__)
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i valid = _mm_and_si128(_mm_cmpgt_epi32(lanes, _mm_set1_epi32(lo - 1)),
+                                      _mm_cmplt_epi32(lanes, _mm_set1_epi32(hi + 1)));
+  const __m128i steps = _mm_setr_epi32(0, dz, wrap_add(dz, dz), wrap_mul(3, dz));
+  const __m128 zf = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(z), steps));
+  const __m128 stored = _mm_loadu_ps(depth);
+  const __m128 pass = _mm_and_ps(_mm_cmpnge_ps(zf, stored), _mm_castsi128_ps(valid));
+  _mm_storeu_ps(depth, _mm_or_ps(_mm_and_ps(pass, zf), _mm_andnot_ps(pass, stored)));
+  const __m128i p16 = _mm_packs_epi32(_mm_castps_si128(pass), _mm_castps_si128(pass));
+  const uint32_t mask = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi16(p16, p16)));
+#else
+  uint32_t mask = 0;
+  for (int32_t j = 0; j < 4; ++j) {
+    const float zf = static_cast<float>(wrap_add(z, wrap_mul(j, dz)));
+    if (j >= lo && j <= hi && !(zf >= depth[j])) {
+      depth[j] = zf;
+      mask |= uint32_t{0xFF} << (8 * j);
+    }
+  }
+#endif
+  uint32_t old;
+  std::memcpy(&old, out, 4);
+  const uint32_t now = (colours & mask) | (old & ~mask);
+  std::memcpy(out, &now, 4);
 }
 
 }  // namespace vexil

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -318,6 +319,50 @@ TEST_F(FastPathTest, TexturedFillersMatchTheRowByRowRule) {
   }
   EXPECT_GT(drawn, 100000);
   std::memcpy(light_table, saved_light.data(), saved_light.size());
+}
+
+// Triangles whose depths round to ties in float (testing::DEPTH_TIE_CASES).
+TEST_F(FastPathTest, TexturedDepthTiesMatchTheRowByRowRule) {
+  std::vector<uint8_t> texture(256 * 256);
+  for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<uint8_t>(1 + i % 253);
+  const RuleTexture tex{256, 65536, texture.data()};
+  std::vector<uint8_t> fast_page(PAGE_BYTES);
+  std::vector<float> fast_depth(PAGE_BYTES);
+  for (const testing::DepthTieCase& d : testing::DEPTH_TIE_CASES) {
+    for (int pass = 0; pass < 2; ++pass) {
+      std::memset(page, 0, PAGE_BYTES);
+      clear_zbuffer();
+      // The top rows of the second cross the page, where its depth passes
+      // the first's.
+      const RuleCorner under[3] = {{-10, 10, 10, 10, d.under},
+                                   {330, 10, 240, 10, d.under},
+                                   {-10, 100, 10, 100, d.under}};
+      const RuleCorner over[3] = {{-8, 20, 20, 20, d.left},
+                                  {320, 20, 200, 20, d.right},
+                                  {-8, 90, 20, 90, d.left}};
+      for (const RuleCorner* t : {under, over}) {
+        if (pass == 0)
+          fill_tri_textured_z(t[0].x, t[0].y, t[0].u, t[0].v, t[1].x, t[1].y, t[1].u, t[1].v,
+                              t[2].x, t[2].y, t[2].u, t[2].v, 256, texture.data(), 0, t[0].z,
+                              t[1].z, t[2].z, page);
+        else
+          rule_triangle(t[0], t[1], t[2], tex, false, page);
+      }
+      if (pass == 0) {
+        std::memcpy(fast_page.data(), page, PAGE_BYTES);
+        std::memcpy(fast_depth.data(), zbuffer, PAGE_BYTES * 4);
+      }
+    }
+    int over_drawn = 0;
+    for (int p = 0; p < PAGE_BYTES; ++p) {
+      ASSERT_EQ(fast_page[p], page[p]) << "depth " << d.under << " pixel " << p;
+      ASSERT_EQ(std::memcmp(&fast_depth[p], &zbuffer[p], 4), 0)
+          << "depth " << d.under << " pixel " << p;
+      over_drawn += !std::isnan(zbuffer[p]) &&
+                    zbuffer[p] != static_cast<float>(rule_fixed(d.under, 8));
+    }
+    EXPECT_GT(over_drawn, 1000) << "depth " << d.under;
+  }
 }
 
 }  // namespace

@@ -210,6 +210,51 @@ TEST_F(FillRuleModel, GouraudFillerMatchesTheRuleRowByRow) {
   }
 }
 
+// Triangles whose depths round to ties in float (testing::DEPTH_TIE_CASES).
+TEST_F(FillRuleModel, FlatAndGouraudDepthTiesMatchTheRule) {
+  // The top rows of the second cross the page, where its depth passes the
+  // first's; its shade runs from 40 to 90 (the flat filler draws colour 40).
+  const Tri under{{-10, 330, -10}, {10, 10, 100}, {0, 0, 0}, {}, {}, {20, 20, 20}};
+  const Tri over_shape{{-8, 320, -8}, {20, 20, 90}, {0, 0, 0}, {}, {}, {40, 90, 40}};
+  for (const bool gouraud : {false, true}) {
+    for (const testing::DepthTieCase& d : testing::DEPTH_TIE_CASES) {
+      RefPage ref;
+      start(&ref);
+      set_clip(RefClip{0, 320, 0, 200});
+      Tri first = under, second = over_shape;
+      first.z[0] = first.z[1] = first.z[2] = d.under;
+      second.z[0] = second.z[2] = d.left;
+      second.z[1] = d.right;
+      for (const Tri& t : {first, second}) {
+        auto visible = [](int64_t y) { return y >= 0 && y <= 199; };
+        if (gouraud) {
+          fill_tri_gouraud_z(t.x[0], t.y[0], t.z[0], t.x[1], t.y[1], t.z[1], t.x[2], t.y[2], t.z[2], t.s[0],
+                             t.s[1], t.s[2], page.data());
+          ref_triangle(
+              WalkCorner{t.y[0], {t.x[0], t.z[0], t.s[0]}}, WalkCorner{t.y[1], {t.x[1], t.z[1], t.s[1]}},
+              WalkCorner{t.y[2], {t.x[2], t.z[2], t.s[2]}}, 3, visible,
+              [&](int32_t y, const int32_t* l, const int32_t* r) {
+                ref_span_gouraud(&ref, RefClip{0, 320, 0, 200}, y, l[0], r[0], l[1], r[1], l[2], r[2]);
+              });
+        } else {
+          fill_tri_flat_z(t.x[0], t.y[0], t.z[0], t.x[1], t.y[1], t.z[1], t.x[2], t.y[2], t.z[2], t.s[0],
+                          page.data());
+          ref_triangle(
+              WalkCorner{t.y[0], {t.x[0], t.z[0]}}, WalkCorner{t.y[1], {t.x[1], t.z[1]}},
+              WalkCorner{t.y[2], {t.x[2], t.z[2]}}, 2, visible,
+              [&](int32_t y, const int32_t* l, const int32_t* r) {
+                ref_span_flat(&ref, y, l[0], r[0], l[1], r[1], static_cast<uint8_t>(t.s[0]));
+              });
+        }
+      }
+      expect_same(ref, gouraud ? "gouraud depth ties" : "flat depth ties", d.under);
+      int second_drawn = 0;
+      for (int p = 0; p < PAGE_BYTES; ++p) second_drawn += page[p] >= 40;
+      EXPECT_GT(second_drawn, 1000) << d.under;
+    }
+  }
+}
+
 // The textured and blend fillers against the same walk:
 // FastPathTest.TexturedFillersMatchTheRowByRowRule (test_fast_paths.cpp).
 

@@ -68,4 +68,21 @@ void walk_triangle(WalkCorner c0, WalkCorner c1, WalkCorner c2, int n, const int
   }
 }
 
+// Depth ties for the fillers' tests: a triangle of one depth, then one
+// whose depth rises by two 256ths a pixel across it. Where 256ths pass 2^24,
+// floats hold only every 2nd, 4th or 8th of them, and nearer depths round to
+// the very float stored.
+struct DepthTieCase {
+  int32_t under;        // the first triangle's depth
+  int32_t left, right;  // the second's, at its left and right corners
+};
+
+inline constexpr DepthTieCase DEPTH_TIE_CASES[] = {
+    {1000, 998, 1002},         // exact in float
+    {65535, 65533, 65537},     // up to 2^24 and just past it
+    {131073, 131071, 131075},  // floats 2 apart
+    {400001, 399999, 400003},  // floats 8 apart
+    {-400001, -400003, -399999},
+};
+
 }  // namespace vexil::testing
