@@ -117,12 +117,14 @@ CountDivisor span_divisor(int32_t xl, int32_t xr) {
 void span_flat_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t colour,
                  uint8_t* dest) {
   if (y < 0 || y >= SCREEN_H) return;
+  zbuffer_rows_drawn(y, y);
   flat_row(span_columns(0, SCREEN_W - 1), y, xl, xr, zl, zr, static_cast<uint8_t>(colour), dest);
 }
 
 void span_gouraud_z(int32_t y, int32_t xl, int32_t xr, int32_t zl, int32_t zr, int32_t sl,
                     int32_t sr, uint8_t* dest) {
   if (y < 0 || y >= SCREEN_H) return;
+  zbuffer_rows_drawn(y, y);
   gouraud_row(span_columns(clip_left, clip_right), y, xl, xr, zl, zr, sl, sr, dest);
 }
 

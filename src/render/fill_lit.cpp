@@ -108,6 +108,7 @@ void span_textured_lit_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t 
                          int32_t ur, int32_t vr, int32_t sr, int32_t tex_width,
                          const uint8_t* texture, uint8_t* dest, int32_t zl, int32_t zr) {
   if (y < 0 || y >= SCREEN_H || texture_bytes_for_width(tex_width) == 0) return;
+  zbuffer_rows_drawn(y, y);
   lit_row(lit_spans(tex_width, texture, dest), y, xl, xr, ul, vl, sl, ur, vr, sr, zl, zr);
 }
 

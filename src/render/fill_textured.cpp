@@ -325,6 +325,7 @@ void span_textured_z(int32_t y, int32_t xl, int32_t xr, int32_t ul, int32_t vl, 
                      int32_t vr, int32_t tex_width, const uint8_t* texture, uint8_t* dest,
                      int32_t zl, int32_t zr, int32_t /*spare*/) {
   if (y < 0 || y >= SCREEN_H || texture_bytes_for_width(tex_width) == 0) return;
+  zbuffer_rows_drawn(y, y);
   textured_row(textured_spans(tex_width, texture, dest), y, xl, xr, ul, vl, ur, vr, zl, zr);
 }
 
@@ -334,6 +335,7 @@ void span_blend_z(int32_t y, int32_t xl, int32_t xr, int32_t /*ul*/, int32_t /*v
                   const uint8_t* /*texture*/, uint8_t* dest, int32_t zl, int32_t zr,
                   int32_t /*spare*/) {
   if (y < 0 || y >= SCREEN_H) return;
+  zbuffer_rows_drawn(y, y);
   blend_row<false>(textured_spans(0, nullptr, dest), y, xl, xr, zl, zr);
 }
 

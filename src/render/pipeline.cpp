@@ -1,6 +1,7 @@
 // The per-frame 3D pipeline: z-buffer clear, rotations, look-at camera, projections, shading.
 #include "render/pipeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -27,13 +28,29 @@ void compute_focal_constants() {
   focal_y = static_cast<float>((100.0 / static_cast<double>(static_cast<float>(t))) / 0.82);
 }
 
+ZbufferRows zbuffer_rows = {nullptr, 0, 0, SCREEN_H - 1};
+
+void zbuffer_written_whole() { zbuffer_rows.buffer = nullptr; }
+
 void clear_zbuffer() {
   // Every byte 0xFF makes every entry a NaN, which no depth compares as
   // nearer or equal to, so the first pixel drawn on an entry always passes.
   int32_t bytes = zbuffer_bytes;
   if (bytes > PAGE_BYTES * 4) bytes = PAGE_BYTES * 4;
   if (bytes <= 0 || zbuffer == nullptr) return;
-  std::memset(zbuffer, 0xFF, static_cast<size_t>(bytes));
+  // The same bytes as a clear of all of them: the rows outside the ones
+  // drawn since the last clear of this buffer and size still hold 0xFF.
+  constexpr int32_t ROW_BYTES = SCREEN_W * 4;
+  int32_t from = 0;
+  int32_t to = bytes;
+  const ZbufferRows& rows = zbuffer_rows;
+  if (rows.buffer == zbuffer && rows.bytes == bytes) {
+    if (rows.first > rows.last) return;
+    from = std::min(rows.first * ROW_BYTES, bytes);
+    to = std::min((rows.last + 1) * ROW_BYTES, bytes);
+  }
+  std::memset(reinterpret_cast<uint8_t*>(zbuffer) + from, 0xFF, static_cast<size_t>(to - from));
+  zbuffer_rows = ZbufferRows{zbuffer, bytes, SCREEN_H, -1};
 }
 
 AngleCache angle_cache[6];

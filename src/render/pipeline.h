@@ -7,6 +7,7 @@
 
 #include "common/numeric.h"
 #include "common/records.h"
+#include "render/zbuffer_rows.h"
 
 namespace vexil {
 
@@ -28,6 +29,7 @@ extern int32_t clip_top;
 extern int32_t clip_bottom;
 
 // Fills the first zbuffer_bytes bytes of zbuffer with 0xFF (a NaN per entry).
+// It writes only the rows zbuffer_rows holds as drawn: the rest are 0xFF already.
 void clear_zbuffer();
 
 // Cosine and sine of the angle last used in one place of a rotation: a

@@ -10,6 +10,7 @@
 
 #include "common/numeric.h"
 #include "common/page.h"
+#include "render/zbuffer_rows.h"
 
 namespace vexil {
 
@@ -115,9 +116,10 @@ struct EdgeBits {
 // span(y, left, right) receives the attributes shifted back to integers,
 // the short edge on the left when long x >= short x.
 //
-// Only rows row_lo..row_hi are drawn. Rows above are not walked one by one:
-// the accumulators are advanced by k steps at once in the same 32-bit
-// wrap-around arithmetic, which gives the same values as k single steps.
+// Only rows row_lo..row_hi (on the page) are drawn, and zbuffer_rows takes
+// the ones walked. Rows above are not walked one by one: the accumulators
+// are advanced by k steps at once in the same 32-bit wrap-around
+// arithmetic, which gives the same values as k single steps.
 // A triangle whose edges cannot reach columns col_lo..col_hi is not walked.
 //
 // walk_sorted_triangle is the walk of corners already in that order.
@@ -156,6 +158,7 @@ template <int N, EdgeBits<N> BITS, typename Span>
       if (x_max + reach < col_lo || x_min - reach > col_hi) return;
     }
   }
+  zbuffer_rows_drawn(static_cast<int32_t>(first), static_cast<int32_t>(last));
 
   int32_t h = wrap_add(wrap_sub(c2.y, c0.y), 1);
   int32_t h01 = wrap_add(wrap_sub(c1.y, c0.y), 1);

@@ -103,6 +103,7 @@ bool restore_scene_state(const SceneState& state) {
     std::memcpy(r.data, state.bytes.data() + at, r.bytes);
     at += r.bytes;
   }
+  zbuffer_written_whole();
   tick_count.store(state.tick);
   return true;
 }

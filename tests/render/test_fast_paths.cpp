@@ -233,6 +233,8 @@ void rule_triangle(RuleCorner c0, RuleCorner c1, RuleCorner c2, const RuleTextur
       corner(c0), corner(c1), corner(c2), 4, shifts,
       [](int64_t y) { return y >= clip_top && y <= clip_bottom && y >= 0 && y < SCREEN_H; },
       [&](int32_t y, const int32_t* l, const int32_t* r) { rule_span(y, l, r, tex, blend, page); });
+  // The rule writes the z-buffer itself.
+  zbuffer_written_whole();
 }
 
 // Random triangles, mostly small and near the page with texture coordinates
@@ -305,6 +307,7 @@ TEST_F(FastPathTest, TexturedFillersMatchTheRowByRowRule) {
       std::vector<uint8_t> fast_page(page, page + PAGE_BYTES);
       std::memcpy(page, rule_page.data(), PAGE_BYTES);
       std::memcpy(zbuffer, rule_depth.data(), PAGE_BYTES * 4);
+      zbuffer_written_whole();
       rule_triangle(c[0], c[1], c[2], tex, blend, page);
       if (std::memcmp(fast_page.data(), page, PAGE_BYTES) != 0 ||
           std::memcmp(fast_depth.data(), zbuffer, PAGE_BYTES * 4) != 0) {

@@ -35,6 +35,7 @@ TEST(RenderPipeline, ClearZbufferFillsTheGivenBytesWithNaN) {
   const int32_t saved_bytes = zbuffer_bytes;
   zbuffer = zb.data();
   zbuffer_bytes = 256000;
+  zbuffer_written_whole();
   clear_zbuffer();
   for (int i = 0; i < 64000; ++i) {
     uint32_t bits;
@@ -44,12 +45,14 @@ TEST(RenderPipeline, ClearZbufferFillsTheGivenBytesWithNaN) {
   for (int i = 64000; i < 64016; ++i) EXPECT_EQ(zb[i], 5.0f);
   // Only the first zbuffer_bytes bytes.
   std::fill(zb.begin(), zb.end(), 5.0f);
+  zbuffer_written_whole();
   zbuffer_bytes = 40;
   clear_zbuffer();
   EXPECT_TRUE(std::isnan(zb[9]));
   EXPECT_EQ(zb[10], 5.0f);
   zbuffer = saved;
   zbuffer_bytes = saved_bytes;
+  zbuffer_written_whole();
 }
 
 struct RotationCase {

@@ -33,6 +33,7 @@ class FloorLayerTumbleKernels : public ::testing::Test {
     static std::vector<float> depth(PAGE_BYTES);
     zbuffer = depth.data();
     zbuffer_bytes = PAGE_BYTES * 4;
+    zbuffer_written_whole();
   }
   void SetUp() override {
     std::memcpy(saved_table_, light_table, LIGHT_TABLE_BYTES);

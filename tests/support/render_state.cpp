@@ -17,6 +17,8 @@ void clip_to_page() {
 void draw_against(float* depth) {
   zbuffer = depth;
   zbuffer_bytes = PAGE_BYTES * 4;
+  // A buffer may come where a freed one was, holding anything.
+  zbuffer_written_whole();
   clear_zbuffer();
   clip_to_page();
 }
