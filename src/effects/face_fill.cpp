@@ -37,20 +37,4 @@ void outline_face(const Vertex* a, const Vertex* b, const Vertex* c) {
   outline_face(&ka, &kb, &kc);
 }
 
-void fill_face_textured(const Vertex* a, const Vertex* b, const Vertex* c, bool env,
-                        int32_t tex_width, const uint8_t* texture, uint8_t* dest) {
-  const Corner ka = face_corner(a, env), kb = face_corner(b, env), kc = face_corner(c, env);
-  fill_face_textured(&ka, &kb, &kc, tex_width, texture, dest);
-}
-void fill_face_blend(const Vertex* a, const Vertex* b, const Vertex* c, const uint8_t* texture,
-                     uint8_t* dest) {
-  const Corner ka = face_corner(a, true), kb = face_corner(b, true), kc = face_corner(c, true);
-  fill_face_blend(&ka, &kb, &kc, texture, dest);
-}
-void fill_face_lit(const Vertex* a, const Vertex* b, const Vertex* c, bool env, int32_t tex_width,
-                   const uint8_t* texture, uint8_t* dest) {
-  const Corner ka = face_corner(a, env), kb = face_corner(b, env), kc = face_corner(c, env);
-  fill_face_lit(&ka, &kb, &kc, tex_width, texture, dest);
-}
-
 }  // namespace vexil

@@ -31,6 +31,21 @@ inline Corner face_corner(const Vertex* p, bool env) {
 // faces, and each of them reads the same ints.
 const Corner* mesh_corners(const Mesh* mesh, bool env);
 
+// Whether a face of `mesh` is turned to the viewer in `sense`, on the
+// vertices' float screen positions.
+inline bool face_visible(const Mesh* mesh, const Face& face, int sense) {
+  return faces_viewer(&mesh->vertices[face.i0], &mesh->vertices[face.i1],
+                      &mesh->vertices[face.i2], sense);
+}
+
+// A face's corners in the table, in file order.
+struct FaceCorners {
+  const Corner *a, *b, *c;
+};
+inline FaceCorners face_corners(const Corner* table, const Face& face) {
+  return FaceCorners{&table[face.i0], &table[face.i1], &table[face.i2]};
+}
+
 // The glowing outline of a face: brighten_line_10 a->b, b->c, c->a into
 // frame_buf on the corners' screen positions, clipped to the page.
 void outline_face(const Corner* a, const Corner* b, const Corner* c);
@@ -55,12 +70,5 @@ inline void fill_face_lit(const Corner* a, const Corner* b, const Corner* c, int
                           c->x, c->y, c->u, c->v, c->shade, tex_width, texture, a->z, b->z, c->z,
                           dest);
 }
-
-void fill_face_textured(const Vertex* a, const Vertex* b, const Vertex* c, bool env,
-                        int32_t tex_width, const uint8_t* texture, uint8_t* dest);
-void fill_face_blend(const Vertex* a, const Vertex* b, const Vertex* c, const uint8_t* texture,
-                     uint8_t* dest);
-void fill_face_lit(const Vertex* a, const Vertex* b, const Vertex* c, bool env, int32_t tex_width,
-                   const uint8_t* texture, uint8_t* dest);
 
 }  // namespace vexil
