@@ -37,16 +37,15 @@ void draw_envmap_mesh(Mesh* meshes, int32_t count, const SpinAngles* angles,
       Vec3 p = rotate_zyx(Vec3{v->x, v->y, v->z}, angles->pos_z, angles->pos_y, angles->pos_x);
       project_simple(p, ENV_DISTANCE, centre_x, ENV_CENTRE_Y, v);
     }
+    const Corner* corners = mesh_corners(mesh, true);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
       const Face* face = &mesh->faces[f];
-      const Vertex* a = &verts[face->i0];
-      const Vertex* b = &verts[face->i1];
-      const Vertex* c = &verts[face->i2];
-      if (!faces_viewer(a, b, c, +1)) continue;
+      if (!face_visible(mesh, *face, +1)) continue;
+      const auto [a, b, c] = face_corners(corners, *face);
       if (wireframe)
         outline_face(a, b, c);
       else
-        fill_face_textured(a, b, c, true, 256, texture, frame_buf);
+        fill_face_textured(a, b, c, 256, texture, frame_buf);
     }
   }
 }

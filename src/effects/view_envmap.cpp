@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/numeric.h"
-#include "render/fill.h"
 #include "render/pipeline.h"
 
 namespace vexil {
@@ -31,14 +30,17 @@ int32_t map(float e) { return vertex_int(128.0 * e + 127.0); }
 
 }  // namespace
 
+Corner view_env_corner(const Vertex* v, float centre_x, float centre_y) {
+  return Corner{screen(v->sx, centre_x), screen(v->sy, centre_y), map(v->ex), map(v->ey),
+                vertex_int(v->depth), v->shade};
+}
+
 void draw_view_env_face(const Vertex* a, const Vertex* b, const Vertex* c, int sense,
                         float centre_x, float centre_y, const uint8_t* texture, uint8_t* dest) {
-  if (!faces_viewer(a, b, c, sense)) return;
-  fill_tri_textured_z(screen(a->sx, centre_x), screen(a->sy, centre_y), map(a->ex), map(a->ey),
-                      screen(b->sx, centre_x), screen(b->sy, centre_y), map(b->ex), map(b->ey),
-                      screen(c->sx, centre_x), screen(c->sy, centre_y), map(c->ex), map(c->ey),
-                      256, texture, 0, vertex_int(a->depth), vertex_int(b->depth),
-                      vertex_int(c->depth), dest);
+  const Corner ka = view_env_corner(a, centre_x, centre_y);
+  const Corner kb = view_env_corner(b, centre_x, centre_y);
+  const Corner kc = view_env_corner(c, centre_x, centre_y);
+  draw_view_env_face(a, b, c, &ka, &kb, &kc, sense, texture, dest);
 }
 
 }  // namespace vexil

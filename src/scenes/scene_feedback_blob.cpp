@@ -48,11 +48,10 @@ void draw_blob() {
       p = rotate_yzx(p, turn_1, turn_2, turn_3);
       project_simple(p, 128.0f, centre_x, 100.0f, v);
     }
+    const Corner* corners = mesh_corners(mesh, false);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
-      const Vertex* a = &mesh->vertices[mesh->faces[f].i0];
-      const Vertex* b = &mesh->vertices[mesh->faces[f].i1];
-      const Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      fill_face_textured(a, b, c, false, 320, frame_buf, frame_buf);
+      const auto [a, b, c] = face_corners(corners, mesh->faces[f]);
+      fill_face_textured(a, b, c, 320, frame_buf, frame_buf);
     }
   }
 }

@@ -47,14 +47,14 @@ void draw_ball(int32_t flicker) {
       Vec3 p = rotate_zyx(Vec3{v->x, v->y, v->z}, obj_1, obj_2, obj_3);
       project_simple(p, 128.0f, centre_x, centre_y, v);
     }
+    const Corner* corners = mesh_corners(mesh, true);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
-      Vertex* a = &mesh->vertices[mesh->faces[f].i0];
-      Vertex* b = &mesh->vertices[mesh->faces[f].i1];
-      Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      if (!faces_viewer(a, b, c, 1)) continue;
+      const Face& face = mesh->faces[f];
+      if (!face_visible(mesh, face, 1)) continue;
+      const auto [a, b, c] = face_corners(corners, face);
       if (flicker < 28) {
         if (j == 0) {
-          fill_face_textured(a, b, c, true, 256, tex_balltxt, frame_buf);
+          fill_face_textured(a, b, c, 256, tex_balltxt, frame_buf);
         } else {
           fill_face_blend(a, b, c, tex_balltxt, frame_buf);
         }

@@ -7,7 +7,6 @@
 #include "assets/gif.h"
 #include "assets/mesh.h"
 #include "common/buffers.h"
-#include "common/numeric.h"
 #include "common/timing.h"
 #include "display/screen.h"
 #include "effects/captions.h"
@@ -62,19 +61,16 @@ void draw_object(int32_t k, const CameraBasis* basis) {
   // The rotating objects use the shade ramp that starts at colour 128.
   const int32_t colour_base = k < ROTATING_OBJECTS ? 128 : 0;
   shade_vertices(mesh, vexil_set.light, shade_scale);
+  const Corner* corners = mesh_corners(mesh, false);
   for (int32_t f = 0; f < mesh->face_count; ++f) {
     const Face* face = &mesh->faces[f];
-    Vertex* a = &verts[face->i0];
-    Vertex* b = &verts[face->i1];
-    Vertex* c = &verts[face->i2];
+    const auto [a, b, c] = face_corners(corners, *face);
     if (k < 4) {
-      fill_tri_gouraud_z(trunc_to_int(a->sx), trunc_to_int(a->sy), trunc_to_int(a->depth),
-                         trunc_to_int(b->sx), trunc_to_int(b->sy), trunc_to_int(b->depth),
-                         trunc_to_int(c->sx), trunc_to_int(c->sy), trunc_to_int(c->depth),
+      fill_tri_gouraud_z(a->x, a->y, a->z, b->x, b->y, b->z, c->x, c->y, c->z,
                          a->shade + colour_base, b->shade + colour_base, c->shade + colour_base,
                          frame_buf);
     } else {
-      fill_face_textured(a, b, c, false, 128, tex_boxtxt, frame_buf);
+      fill_face_textured(a, b, c, 128, tex_boxtxt, frame_buf);
     }
   }
 }

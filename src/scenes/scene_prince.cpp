@@ -100,13 +100,13 @@ void draw_objects(const CameraBasis* basis, int32_t flicker) {
     const uint8_t* texture = j == 0 ? tex_princep : (j == 1 ? tex_princew : tex_princeg);
     // The stored normal is not turned with the object: its light stays put.
     shade_vertices(mesh, prince_set.light, 90.0f);
+    const Corner* corners = mesh_corners(mesh, j == 0);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
-      Vertex* a = &mesh->vertices[mesh->faces[f].i0];
-      Vertex* b = &mesh->vertices[mesh->faces[f].i1];
-      Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      if (!faces_viewer(a, b, c, -1)) continue;
+      const Face& face = mesh->faces[f];
+      if (!face_visible(mesh, face, -1)) continue;
+      const auto [a, b, c] = face_corners(corners, face);
       if (flicker < 28) {
-        fill_face_lit(a, b, c, j == 0, 256, texture, frame_buf);
+        fill_face_lit(a, b, c, 256, texture, frame_buf);
       } else {
         outline_face(a, b, c);
       }

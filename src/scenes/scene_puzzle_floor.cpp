@@ -53,11 +53,12 @@ void draw_puzzle() {
     Mesh* mesh = &puzzle_set.objects[j];
     if (mesh->vertices == nullptr) continue;
     tumble_mesh(mesh, &puzzle_angles, 1.0f, 128.0f, 160.0f, 100.0f);
+    const Corner* corners = mesh_corners(mesh, true);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
-      const Vertex* a = &mesh->vertices[mesh->faces[f].i0];
-      const Vertex* b = &mesh->vertices[mesh->faces[f].i1];
-      const Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      if (faces_viewer(a, b, c, 1)) fill_face_textured(a, b, c, true, 256, tex_puzzenv, frame_buf);
+      const Face& face = mesh->faces[f];
+      if (!face_visible(mesh, face, 1)) continue;
+      const auto [a, b, c] = face_corners(corners, face);
+      fill_face_textured(a, b, c, 256, tex_puzzenv, frame_buf);
     }
   }
 }

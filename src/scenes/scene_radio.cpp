@@ -80,15 +80,15 @@ void draw_radio(const CameraBasis* basis, int32_t flicker) {
     }
     // The load-time normal, not turned with object 2.
     shade_vertices(mesh, radio_set.light, 63.0f);
+    const Corner* corners = mesh_corners(mesh, l == 2);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
-      Vertex* a = &mesh->vertices[mesh->faces[f].i0];
-      Vertex* b = &mesh->vertices[mesh->faces[f].i1];
-      Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      if (!faces_viewer(a, b, c, -1)) continue;
+      const Face& face = mesh->faces[f];
+      if (!face_visible(mesh, face, -1)) continue;
+      const auto [a, b, c] = face_corners(corners, face);
       if (flicker < 28) {
-        if (l == 0) fill_face_lit(a, b, c, false, 128, tex_radiog, frame_buf);
-        if (l == 1) fill_face_lit(a, b, c, false, 128, tex_radiow, frame_buf);
-        if (l == 2) fill_face_textured(a, b, c, true, 256, tex_radioenv, frame_buf);
+        if (l == 0) fill_face_lit(a, b, c, 128, tex_radiog, frame_buf);
+        if (l == 1) fill_face_lit(a, b, c, 128, tex_radiow, frame_buf);
+        if (l == 2) fill_face_textured(a, b, c, 256, tex_radioenv, frame_buf);
       } else {
         outline_face(a, b, c);
       }

@@ -91,6 +91,7 @@ void draw_house() {
   for (int32_t j = 0; j < house_set.object_count; ++j) {
     Mesh* mesh = &house_set.objects[j];
     if (mesh->vertices == nullptr) continue;
+    Corner* corners = corner_table(mesh->vertex_count);
     for (int32_t n = 0; n < mesh->vertex_count; ++n) {
       Vertex* v = &mesh->vertices[n];
       Vec3 p = rotate_zyx(Vec3{v->x, v->y, v->z}, house_a, house_b, house_c);
@@ -98,12 +99,13 @@ void draw_house() {
       // Once a vertex, not once for each face it is a corner of: nothing
       // changes its position before its faces are drawn.
       view_direction(v);
+      corners[n] = view_env_corner(v, 160.0f, 100.0f);
     }
     for (int32_t f = 0; f < mesh->face_count; ++f) {
-      Vertex* a = &mesh->vertices[mesh->faces[f].i0];
-      Vertex* b = &mesh->vertices[mesh->faces[f].i1];
-      Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      draw_view_env_face(a, b, c, -1, 160.0f, 100.0f, tex_fadepng2, frame_buf);
+      const Face& face = mesh->faces[f];
+      draw_view_env_face(&mesh->vertices[face.i0], &mesh->vertices[face.i1],
+                         &mesh->vertices[face.i2], &corners[face.i0], &corners[face.i1],
+                         &corners[face.i2], -1, tex_fadepng2, frame_buf);
     }
   }
 }

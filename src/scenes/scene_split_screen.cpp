@@ -1,12 +1,10 @@
 // Scene 11: a split screen, tunnel and textured object left, strip and wireframe right; then a picture slides away.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "assets/gif.h"
 #include "assets/mesh.h"
 #include "common/buffers.h"
-#include "common/numeric.h"
 #include "common/timing.h"
 #include "display/primitives.h"
 #include "display/screen.h"
@@ -71,16 +69,13 @@ int32_t next_strip(int32_t s) {
   return s;
 }
 
-// The object's corners in whole pixels, taken once a frame for all the
-// edges that meet there.
-std::vector<int32_t> corner_x, corner_y;
-
-void wire_edge(int32_t p, int32_t q) {
+// The object's corners are taken once a frame for all the faces and edges
+// that meet there.
+void wire_edge(const Corner* p, const Corner* q) {
   // An edge wholly left of the split touches nothing: about half of them,
   // passed over here rather than in the line's own bounds test.
-  if (std::max(corner_x[p], corner_x[q]) < SPLIT_COLUMN) return;
-  brighten_line_20(corner_x[p], corner_y[p], corner_x[q], corner_y[q], frame_buf, SPLIT_COLUMN,
-                   SCREEN_W, 0, SCREEN_H);
+  if (std::max(p->x, q->x) < SPLIT_COLUMN) return;
+  brighten_line_20(p->x, p->y, q->x, q->y, frame_buf, SPLIT_COLUMN, SCREEN_W, 0, SCREEN_H);
 }
 
 // The same object twice: filled, and cut at column 160 by clip_rect, on the
@@ -94,22 +89,15 @@ void draw_split_object() {
     Mesh* mesh = &dual_set.objects[j];
     if (mesh->vertices == nullptr) continue;
     tumble_mesh(mesh, &split_angles, size_factor, 256.0f, centre_x, centre_y);
-    corner_x.resize(static_cast<size_t>(mesh->vertex_count));
-    corner_y.resize(static_cast<size_t>(mesh->vertex_count));
-    for (int32_t n = 0; n < mesh->vertex_count; ++n) {
-      corner_x[static_cast<size_t>(n)] = trunc_to_int(mesh->vertices[n].sx);
-      corner_y[static_cast<size_t>(n)] = trunc_to_int(mesh->vertices[n].sy);
-    }
+    const Corner* corners = mesh_corners(mesh, true);
     for (int32_t f = 0; f < mesh->face_count; ++f) {
       const Face& face = mesh->faces[f];
-      const Vertex* a = &mesh->vertices[face.i0];
-      const Vertex* b = &mesh->vertices[face.i1];
-      const Vertex* c = &mesh->vertices[face.i2];
-      const bool visible = faces_viewer(a, b, c, 1);
-      if (visible) fill_face_textured(a, b, c, true, 256, tex_bittxt, frame_buf);
-      if (visible) wire_edge(face.i0, face.i1);
-      wire_edge(face.i1, face.i2);
-      wire_edge(face.i2, face.i0);
+      const auto [a, b, c] = face_corners(corners, face);
+      const bool visible = face_visible(mesh, face, 1);
+      if (visible) fill_face_textured(a, b, c, 256, tex_bittxt, frame_buf);
+      if (visible) wire_edge(a, b);
+      wire_edge(b, c);
+      wire_edge(c, a);
     }
   }
 }

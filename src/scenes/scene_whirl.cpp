@@ -41,6 +41,7 @@ void draw_whirl() {
     const float row_centre = static_cast<float>(k == 0 ? 100 : k == 1 ? 100 - wobble_x : 100 - wobble_y);
     // Spin in the x-z plane, then the tilt in the y-z plane; the screen
     // position is kept relative to the centre until the face is drawn.
+    Corner* corners = corner_table(mesh->vertex_count);
     for (int32_t n = 0; n < mesh->vertex_count; ++n) {
       Vertex* v = &mesh->vertices[n];
       Vec3 p = rotate_yzx(Vec3{v->x, v->y, v->z}, e, 0.0f, TILT);
@@ -48,12 +49,13 @@ void draw_whirl() {
       // Once a vertex, not once for each face it is a corner of: nothing
       // changes its position before its faces are drawn.
       view_direction(v);
+      corners[n] = view_env_corner(v, WHIRL_COLUMN, row_centre);
     }
     for (int32_t f = 0; f < mesh->face_count; ++f) {
-      Vertex* a = &mesh->vertices[mesh->faces[f].i0];
-      Vertex* b = &mesh->vertices[mesh->faces[f].i1];
-      Vertex* c = &mesh->vertices[mesh->faces[f].i2];
-      draw_view_env_face(a, b, c, 1, WHIRL_COLUMN, row_centre, tex_fadepng, frame_buf);
+      const Face& face = mesh->faces[f];
+      draw_view_env_face(&mesh->vertices[face.i0], &mesh->vertices[face.i1],
+                         &mesh->vertices[face.i2], &corners[face.i0], &corners[face.i1],
+                         &corners[face.i2], 1, tex_fadepng, frame_buf);
     }
   }
 }
