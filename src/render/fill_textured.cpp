@@ -262,7 +262,8 @@ struct TriangleReads {
   if (x_hi - x_lo + 2 * reach + 1 > RECIPROCAL_COUNTS) return r;
   r.near = true;
   constexpr int32_t FLOAT_EXACT = int32_t{1} << 16;  // 2^24 in 256ths
-  r.float_z = lo(3) - reach > -FLOAT_EXACT && hi(3) + reach < FLOAT_EXACT;
+  // In 64 bits: a corner's depth may be any int, the least one too.
+  r.float_z = int64_t{lo(3)} - reach > -FLOAT_EXACT && int64_t{hi(3)} + reach < FLOAT_EXACT;
   if (!texels || c.tb.empty) return r;
   const int64_t width = c.tb.width;
   r.inside = (u_lo - reach) + (v_lo - reach) * width >= 0 &&
