@@ -36,7 +36,7 @@ run_time() {
     seconds "$@"
   else
     /usr/bin/time -f "%U %S" -o "$work/run-time" "$@" >/dev/null 2>&1 || true
-    awk '{ print $1 + $2 }' "$work/run-time"
+    awk 'END { print $1 + $2 }' "$work/run-time"
   fi
 }
 best_of() {
@@ -52,9 +52,10 @@ best_of() {
 }
 
 # The user and system seconds of a command and of every child it waited for.
+# GNU time puts a line before them when the command fails; the figures are the last line.
 cpu_seconds() {
   /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null 2>&1 || true
-  awk '{ print $1 + $2 }' "$work/time"
+  awk 'END { print $1 + $2 }' "$work/time"
 }
 
 # The headless runs leave every scene's saved state in a cache of their own.
