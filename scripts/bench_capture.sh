@@ -15,6 +15,7 @@ cmake --build "$BUILD_DIR" --target vexil data_pack bench_capture -j"$JOBS" >/de
 
 SKIP_BUILD=1 BUILD_DIR="$BUILD_DIR" CORE="$CORE" bash scripts/bench_headless.sh
 
+SKIP_BUILD=1  # built above, with the capture benchmark
 source scripts/bench_lib.sh
 
 record=$(seconds "${vexil[@]}" -record "$work/show.mp4")

@@ -9,11 +9,7 @@ BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-4}"
 CORE="${CORE:-0}"
 RUNS="${RUNS:-5}"
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  bash scripts/setup.sh
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD_DIR" --target vexil data_pack -j"$JOBS" >/dev/null
-fi
+BUILD_TARGETS="vexil data_pack"
 
 source scripts/bench_lib.sh
 

@@ -10,11 +10,7 @@ BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-4}"
 CORE="${CORE:-0}"
 RUNS="${RUNS:-3}"
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  bash scripts/setup.sh
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD_DIR" --target vexil vexil-review data_pack -j"$JOBS" >/dev/null
-fi
+BUILD_TARGETS="vexil vexil-review data_pack"
 
 source scripts/bench_lib.sh
 

@@ -19,11 +19,7 @@ ASAN_BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
 JOBS="${JOBS:-4}"
 CORE="${CORE:-0}"
 RUNS="${RUNS:-3}"
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  bash scripts/setup.sh
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD_DIR" -j"$JOBS" >/dev/null
-fi
+BUILD_TARGETS=""  # everything: the suite runs too
 
 source scripts/bench_lib.sh
 
