@@ -89,6 +89,8 @@ void start_scene_list() {
   platform_set_observers(&observers);
 }
 
+bool listing_scenes() { return g_listing; }
+
 void mark_scene_start(int scene) {
   if (!g_listing || scene < 1 || scene > SCENE_COUNT) return;
   g_starts[scene - 1] = {tick_count.load(), music_position.load(), music_row.load()};

@@ -19,5 +19,7 @@ std::string scene_name_list();
 void start_scene_list();
 // The start of `scene` (1..14): its first tick and the song words it finds.
 void mark_scene_start(int scene);
+// Whether this run is the scene list's, which must pass every scene's start.
+bool listing_scenes();
 
 }  // namespace vexil

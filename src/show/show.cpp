@@ -32,7 +32,6 @@ namespace {
 int g_first_live_scene = 1;
 bool g_unattended = false;  // a headless run the show chose itself: nobody has a key
 int g_last_scene = SCENE_COUNT;  // -stop-after-scene: the last scene played
-bool g_listing = false;  // --list-scenes: every scene's start is read off this run
 
 // -scene N: the scene the show is seen from, 1 when not given;
 // -stop-after-scene N: the last one played (the one before the first seen
@@ -118,7 +117,7 @@ void play_scenes(int first, int last) {
   int scene = first;
   // The scene list needs every start it passes: it never resumes from a
   // saved state, though it still saves them for later runs.
-  if (first == 1 && g_first_live_scene > 1 && !g_listing) {
+  if (first == 1 && g_first_live_scene > 1 && !listing_scenes()) {
     // The show's start is kept before any jump leaves it (Home comes back to it).
     pass_scene_start(1);
     scene = resume_before(g_first_live_scene);
@@ -163,7 +162,6 @@ void run_show(int argc, char** argv) {
   // A recording and the scene list run on the virtual clock: every tick's
   // frame and audio. Unless a test chose its backend before.
   const bool listing = opt_list_scenes != 0 && opt_help == 0;
-  g_listing = listing;
   const bool window = opt_headless == 0 && opt_record.empty() && !listing;
   const bool chosen = platform_init(window ? BACKEND_WINDOW : BACKEND_HEADLESS);
   const bool own_window = chosen && window;
